@@ -1,0 +1,40 @@
+# zel_add_external(<target> CLASS <max class name> ENTRY <entry symbol> SOURCES <files...>)
+#
+# Builds one Max external as a loadable module named after its Max class, the way
+# Max finds it: <class>.so here, <class>.mxe64 on Windows x64, <class>.mxe on
+# Windows 32-bit. Only the entry point is exported.
+function(zel_add_external target)
+  cmake_parse_arguments(ARG "" "CLASS;ENTRY" "SOURCES" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  zel_warnings(${target})
+  target_link_libraries(${target} PRIVATE zel::max_api)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME "${ARG_CLASS}"
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set_target_properties(${target} PROPERTIES SUFFIX ".mxe64")
+    else()
+      set_target_properties(${target} PROPERTIES SUFFIX ".mxe")
+    endif()
+    if(MINGW)
+      # Each DLL carries its own C++ runtime, so it needs only system DLLs and MaxAPI.dll.
+      target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    endif()
+  elseif(APPLE)
+    set_target_properties(${target} PROPERTIES BUNDLE ON BUNDLE_EXTENSION "mxo")
+    target_link_options(${target} PRIVATE -undefined dynamic_lookup)
+  else()
+    set_target_properties(${target} PROPERTIES SUFFIX ".so")
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
+    file(WRITE "${script}" "{ global: ${ARG_ENTRY}; local: *; };\n")
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${script}" -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+  endif()
+  # Collect every external in one folder, so hosts and tests find them by file name.
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals")
+endfunction()

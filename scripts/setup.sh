@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with, when missing.
+# Set ZEL_NO_WINDOWS=1 to leave out the MinGW cross compilers and Wine.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build clang libclang-rt-14-dev
+          libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-dev
+          tshark iproute2 util-linux)
+if [[ "${ZEL_NO_WINDOWS:-0}" != 1 ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+echo "setup: installing ${missing[*]}"
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  $sudo dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
