@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: the native build, the sanitizer builds, a
+# bounded fuzzing run and, where the cross tools and Wine are present, the
+# Windows builds under Wine. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+summary=()
+
+run_preset() {
+  local preset=$1
+  echo "=== ${preset}: configure, build, test"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  scripts/in-netns.sh ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/${preset}/ctest.log"
+  summary+=("${preset}: $(grep -E 'tests passed' "build/${preset}/ctest.log" | tail -1)")
+}
+
+run_preset default
+run_preset asan
+run_preset tsan
+
+if [[ -x scripts/fuzz.sh ]]; then
+  echo "=== fuzz: bounded run"
+  scripts/fuzz.sh "${ZEL_FUZZ_SECONDS:-60}"
+  summary+=("fuzz: $(cat build/fuzz/fuzz-summary.txt 2>/dev/null || echo done)")
+fi
+
+if [[ -x scripts/test-windows.sh ]]; then
+  echo "=== windows: cross builds under Wine"
+  scripts/test-windows.sh
+  summary+=("windows: $(cat build/windows-summary.txt 2>/dev/null || echo done)")
+fi
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
