@@ -1,0 +1,142 @@
+// The process's one Art-Net network endpoint: a UDP socket bound to port 6454 on
+// every local IPv4 interface, run by a dedicated I/O thread.
+//
+// Receiving: the I/O thread keeps one receive pending, decodes every datagram and
+// hands each packet that parses to the owner's PacketHandler.
+//
+// Sending: `send` may be called from any thread (the host's main and scheduler
+// threads call it at once). It only serialises the packet into a queue owned by
+// the service and, if the I/O thread was idle, wakes it; the I/O thread then puts
+// the queued datagrams on the wire with non-blocking sends. So the caller pays
+// about one copy per packet and never touches the socket, the socket is only ever
+// used from the I/O thread, and every queued datagram's bytes live in the
+// service's storage until they have been handed to the kernel. The queue's
+// storage is kept between outputs, so steady-state sending allocates nothing.
+#pragma once
+
+#include "artnet/packet.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zelartnet {
+
+class ArtNetUdpService {
+public:
+    using PacketHandler = std::function<void(Packet&)>;
+
+    static constexpr unsigned short artNetPort = 6454;
+    // Size of the receive buffer and the largest datagram the service sends.
+    static constexpr std::size_t receiveBufferSize = 1024;
+    // Datagrams that are queued but not yet handed to the kernel may take at most
+    // this much storage. Beyond it new datagrams are dropped (and counted) rather
+    // than letting a sender that outruns the network grow the process without
+    // bound; it holds several outputs of the largest size (32512 universes).
+    static constexpr std::size_t maxQueuedBytes = std::size_t{96} * 1024 * 1024;
+
+    // Counters, for tests and benchmarks; read them from any thread.
+    struct Statistics {
+        std::uint64_t queued = 0;    // datagrams accepted by `send`
+        std::uint64_t sent = 0;      // datagrams the kernel accepted
+        std::uint64_t failed = 0;    // datagrams the kernel refused (dropped)
+        std::uint64_t dropped = 0;   // datagrams refused because the queue was full
+                                     // or dropped on shut-down because they would block
+        std::uint64_t received = 0;  // datagrams received (parsed or not)
+        std::uint64_t delivered = 0; // datagrams that parsed and reached the handler
+    };
+
+    // Opens the socket, sets address reuse and broadcast, binds 0.0.0.0:6454,
+    // starts the I/O thread with one receive pending. Throws
+    // boost::system::system_error whose what() names "open", "set_option" or
+    // "bind"; nothing of a failed construction remains.
+    explicit ArtNetUdpService(PacketHandler handler);
+
+    // Stops the I/O service and joins the I/O thread without waiting for pending
+    // sends: no packet is delivered after the join. Datagrams still queued are
+    // then offered once more to the kernel with non-blocking sends and dropped if
+    // they would block, so an output made right before the last box goes away
+    // still reaches the wire. Must not run on the I/O thread.
+    ~ArtNetUdpService();
+
+    ArtNetUdpService(const ArtNetUdpService&) = delete;
+    ArtNetUdpService& operator=(const ArtNetUdpService&) = delete;
+
+    // Serialises `packet` as one datagram for `target` and returns at once; never
+    // reports an outcome. Thread-safe.
+    void send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
+
+    // 2.255.255.255:6454 and 10.255.255.255:6454.
+    const boost::asio::ip::udp::endpoint& broadcastEndpoint() const { return broadcastEndpoint_; }
+    const boost::asio::ip::udp::endpoint& altBroadcastEndpoint() const {
+        return altBroadcastEndpoint_;
+    }
+
+    Statistics statistics() const;
+
+private:
+    struct Datagram {
+        std::size_t offset;
+        std::size_t length;
+        boost::asio::ip::udp::endpoint target;
+    };
+    // Serialised datagrams back to back plus where each one goes.
+    struct Batch {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+        std::vector<Datagram> datagrams;
+        void reserveFor(std::size_t extra);
+        void clear() {
+            size = 0;
+            datagrams.clear();
+        }
+    };
+
+    void run();
+    void startReceive();
+    void handleReceive(const boost::system::error_code& error, std::size_t bytesReceived);
+    void drain();
+    // Sends datagrams of `front_` from `frontNext_` on until done, `limit`
+    // datagrams were handled, or the socket would block (returns true then).
+    bool sendFront(std::size_t limit);
+    void flushOnShutdown();
+
+    boost::asio::ip::udp::endpoint senderEndpoint_;
+    boost::asio::ip::udp::endpoint broadcastEndpoint_;
+    boost::asio::ip::udp::endpoint altBroadcastEndpoint_;
+    boost::asio::io_context ioService_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    boost::asio::ip::udp::socket socket_;
+    std::thread thread_;
+    std::array<std::uint8_t, receiveBufferSize> receiveBuffer_{};
+    PacketHandler packetHandler_;
+
+    // Filled by `send` under `queueMutex_`; swapped with `front_` by the I/O thread.
+    std::mutex queueMutex_;
+    Batch back_;
+    bool drainScheduled_ = false;
+    // Owned by the I/O thread (and by the destructor once it has joined it).
+    Batch front_;
+    std::size_t frontNext_ = 0;
+
+    std::atomic<std::uint64_t> queued_{0};
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> failed_{0};
+    std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<std::uint64_t> delivered_{0};
+};
+
+}  // namespace zelartnet

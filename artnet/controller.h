@@ -1,0 +1,46 @@
+// The output side of one Art-Net sender (one controller box).
+//
+// The owner keeps the channel values and passes them at every `send`, which cuts
+// them into universes of 512 channels and puts one ArtDmx per universe on the
+// wire: consecutive Port-Addresses from the start address, one sequence value for
+// the whole output. Fields are plain public data without locking; the owner reads
+// and writes them on its own threads.
+#pragma once
+
+#include <boost/asio/ip/address_v4.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace zelartnet {
+
+class ArtNetCore;
+
+class Controller {
+public:
+    // Keeps the engine (and with it the socket) alive while the Controller exists.
+    const std::shared_ptr<ArtNetCore> core;
+
+    std::int32_t channelCount = 512;  // the owner sizes its channel array to this
+    std::int32_t startUniverse = 0;   // 0..15
+    std::int32_t startSubnet = 0;     // 0..15
+    std::int32_t startNet = 0;        // 0..127
+    bool altBroadcast = false;        // broadcast to 10.255.255.255 instead of 2.255.255.255
+    bool unicast = true;              // send to unicastAddress instead of broadcasting
+    boost::asio::ip::address_v4 unicastAddress = boost::asio::ip::address_v4::loopback();
+    bool blackout = false;            // all-zero data, same packets otherwise
+    bool syncUniverses = true;        // stored for the owner; changes no output
+    std::uint8_t sequenceNumber = 1;  // Sequence of the next output, always 1..255
+
+    // Made only by ArtNetCore::createController; public for std::make_shared.
+    explicit Controller(std::shared_ptr<ArtNetCore> engine);
+
+    // Sends ceil(length / 512) ArtDmx packets, universe k carrying channels
+    // 512k+1 .. 512k+512 (the last one possibly shorter, with an odd Length if the
+    // count is odd) to Port-Address first + k. Advances sequenceNumber once, also
+    // for length 0, which sends nothing. `data` is only read during the call.
+    void send(const std::uint8_t* data, std::size_t length);
+};
+
+}  // namespace zelartnet
