@@ -1,0 +1,62 @@
+# cmake -DSOURCE_DIR=... -DPACKAGE_DIR=... -DWINDOWS_X64_DIR=... -DWINDOWS_X86_DIR=...
+#       [-DMACOS_DIR=...] [-DREQUIRE_ALL=ON] -P assemble.cmake
+#
+# Lays out a Max package: package-info.json, README.md, help/, docs/refpages/ from the package
+# sources and externals/ from the build output folders. The folder is made anew each time so a
+# deliverable that has since gone missing cannot linger in it. With REQUIRE_ALL (or the
+# environment variable ZEL_PACKAGE_REQUIRE_ALL=1, as scripts/package.sh sets it) the run fails
+# when a Windows deliverable is missing, for release packaging; otherwise it warns.
+foreach(var SOURCE_DIR PACKAGE_DIR WINDOWS_X64_DIR WINDOWS_X86_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "assemble.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+if("$ENV{ZEL_PACKAGE_REQUIRE_ALL}" STREQUAL "1")
+  set(REQUIRE_ALL ON)
+endif()
+
+file(REMOVE_RECURSE "${PACKAGE_DIR}")
+file(MAKE_DIRECTORY "${PACKAGE_DIR}/externals" "${PACKAGE_DIR}/help" "${PACKAGE_DIR}/docs/refpages")
+
+file(COPY "${SOURCE_DIR}/package-info.json" "${SOURCE_DIR}/README.md" DESTINATION "${PACKAGE_DIR}")
+file(GLOB help_files "${SOURCE_DIR}/help/*.maxhelp")
+file(COPY ${help_files} DESTINATION "${PACKAGE_DIR}/help")
+file(GLOB refpages "${SOURCE_DIR}/docs/refpages/*.maxref.xml")
+file(COPY ${refpages} DESTINATION "${PACKAGE_DIR}/docs/refpages")
+
+set(wanted
+  "${WINDOWS_X64_DIR}/zel.artnet.controller.mxe64"
+  "${WINDOWS_X64_DIR}/qz.set-matrix.mxe64"
+  "${WINDOWS_X86_DIR}/zel.artnet.controller.mxe")
+set(copied "")
+set(missing "")
+foreach(file IN LISTS wanted)
+  if(EXISTS "${file}")
+    file(COPY "${file}" DESTINATION "${PACKAGE_DIR}/externals")
+    get_filename_component(name "${file}" NAME)
+    list(APPEND copied "${name}")
+  else()
+    list(APPEND missing "${file}")
+  endif()
+endforeach()
+# The macOS bundle is a folder; it exists only where a macOS build made it.
+if(MACOS_DIR AND IS_DIRECTORY "${MACOS_DIR}/qz.set-matrix.mxo")
+  file(COPY "${MACOS_DIR}/qz.set-matrix.mxo" DESTINATION "${PACKAGE_DIR}/externals")
+  list(APPEND copied "qz.set-matrix.mxo")
+endif()
+
+list(JOIN copied ", " copied_text)
+if(copied_text STREQUAL "")
+  set(copied_text "none")
+endif()
+message(STATUS "Max package: ${PACKAGE_DIR}")
+message(STATUS "  externals: ${copied_text}")
+if(missing)
+  list(JOIN missing "\n    " missing_text)
+  set(text "Max package: missing deliverables (build the presets windows-x64 and windows-x86, e.g. with scripts/package.sh):\n    ${missing_text}")
+  if(REQUIRE_ALL)
+    message(FATAL_ERROR "${text}")
+  endif()
+  message(WARNING "${text}")
+endif()
