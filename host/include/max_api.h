@@ -1,0 +1,368 @@
+/*
+ * max_api.h - the Max API as externals of this package use it.
+ *
+ * Externals include this one header for everything they call on the Max host:
+ * types, atoms and symbols, class and attribute registration, outlets, clocks
+ * and console lines. The names, C signatures, type names and layouts are the
+ * ones of the Max SDK (ext.h and ext_obex.h), so an external that compiles
+ * against this header also compiles against the real SDK. Nothing here is
+ * particular to our own host: what the host adds for tests and for the
+ * command-line host lives in <maxhost/host.h>, which externals never include.
+ *
+ * Functions are imported from the MaxAPI library (libMaxAPI.so here,
+ * MaxAPI.dll on Windows), exactly as from the real host.
+ *
+ * Usable from C and C++.
+ */
+#ifndef ZEL_MAX_API_H
+#define ZEL_MAX_API_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>  /* sprintf fills the assistance buffer */
+#include <string.h>
+
+/* ----------------------------------------------------------------------------
+ * Export and import
+ * ------------------------------------------------------------------------- */
+
+/* Marks an external's entry point for export from its library. */
+#ifndef C74_EXPORT
+#  ifdef _WIN32
+#    define C74_EXPORT __declspec(dllexport)
+#  else
+#    define C74_EXPORT __attribute__((visibility("default")))
+#  endif
+#endif
+
+/* Functions of the host library: imported by externals, exported by the library
+ * itself (which defines ZEL_MAXAPI_BUILDING while it compiles). */
+#ifndef ZEL_MAXAPI_FN
+#  ifdef _WIN32
+#    ifdef ZEL_MAXAPI_BUILDING
+#      define ZEL_MAXAPI_FN __declspec(dllexport)
+#    else
+#      define ZEL_MAXAPI_FN __declspec(dllimport)
+#    endif
+#  else
+#    define ZEL_MAXAPI_FN __attribute__((visibility("default")))
+#  endif
+#endif
+
+#ifdef __cplusplus
+#  define ZEL_MAXAPI_BEGIN_C extern "C" {
+#  define ZEL_MAXAPI_END_C }
+#else
+#  define ZEL_MAXAPI_BEGIN_C
+#  define ZEL_MAXAPI_END_C
+#endif
+
+ZEL_MAXAPI_BEGIN_C
+
+/* ----------------------------------------------------------------------------
+ * Basic types
+ * ------------------------------------------------------------------------- */
+
+typedef intptr_t t_ptr_int;   /* pointer-sized signed integer */
+typedef uintptr_t t_ptr_uint; /* pointer-sized unsigned integer */
+typedef char *t_ptr;          /* a block of bytes from sysmem_newptr */
+typedef int8_t t_int8;
+typedef uint8_t t_uint8;
+typedef int16_t t_int16;
+typedef uint16_t t_uint16;
+typedef int32_t t_int32;
+typedef uint32_t t_uint32;
+typedef int64_t t_int64;
+typedef uint64_t t_uint64;
+
+typedef t_ptr_int t_atom_long;   /* integer value of an atom */
+typedef t_ptr_uint t_atom_ulong;
+typedef t_ptr_int t_max_err;     /* result of most API calls, MAX_ERR_NONE on success */
+
+#if defined(_WIN64) || defined(__LP64__) || defined(__x86_64__) || defined(__aarch64__) || \
+    (defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 8)
+typedef double t_atom_float; /* 64-bit targets */
+#else
+typedef float t_atom_float;  /* 32-bit targets */
+#endif
+
+/* Registered functions of every kind are cast to this type. */
+typedef void *(*method)(void *);
+
+/* Error codes (t_max_err). */
+typedef enum {
+  MAX_ERR_NONE = 0,
+  MAX_ERR_GENERIC = -1,
+  MAX_ERR_INVALID_PTR = -2,
+  MAX_ERR_DUPLICATE = -3,
+  MAX_ERR_OUT_OF_MEM = -4
+} e_max_errorcodes;
+
+/* Atom type codes, also the argument type codes of class_new and class_addmethod. */
+typedef enum {
+  A_NOTHING = 0, /* empty atom; ends a type list */
+  A_LONG = 1,    /* integer */
+  A_FLOAT = 2,   /* floating point */
+  A_SYM = 3,     /* symbol */
+  A_OBJ = 4,     /* object pointer */
+  A_DEFLONG = 5, /* integer argument, 0 when absent */
+  A_DEFFLOAT = 6,/* float argument, 0 when absent */
+  A_DEFSYM = 7,  /* symbol argument, the empty symbol when absent */
+  A_GIMME = 8,   /* the whole atom list: (t_symbol *s, long argc, t_atom *argv) */
+  A_CANT = 9,    /* called by the host or by object_method only, never from a patch */
+  A_SEMI = 10,   /* semicolon */
+  A_COMMA = 11   /* comma */
+} e_max_atomtypes;
+
+struct object;
+struct messlist;
+struct inlet;
+struct outlet;
+
+/* The header at the start of every object record. */
+typedef struct object {
+  struct messlist *o_messlist;
+  t_ptr_int o_magic;
+  struct inlet *o_inlet;
+  struct outlet *o_outlet;
+} t_object;
+
+/* An interned string; only gensym makes them, so equal names are equal pointers. */
+typedef struct symbol {
+  char *s_name;
+  struct object *s_thing;
+} t_symbol;
+
+union word {
+  t_atom_long w_long;
+  t_atom_float w_float;
+  struct symbol *w_sym;
+  struct object *w_obj;
+};
+
+/* A tagged value: a_type is one of A_NOTHING, A_LONG, A_FLOAT, A_SYM, A_OBJ, A_SEMI, A_COMMA. */
+typedef struct atom {
+  short a_type;
+  union word a_w;
+} t_atom;
+
+typedef struct maxclass t_class; /* opaque */
+typedef struct outlet t_outlet;  /* opaque */
+typedef struct clock t_clock;    /* opaque */
+
+/* Symbols that the host keeps ready; common_symbols_gettable returns the table. */
+typedef struct _common_symbols_table {
+  t_symbol *s_nothing;   /* "" */
+  t_symbol *s_new;       /* "new" */
+  t_symbol *s_free;      /* "free" */
+  t_symbol *s_assist;    /* "assist" */
+  t_symbol *s_bang;      /* "bang" */
+  t_symbol *s_int;       /* "int" */
+  t_symbol *s_float;     /* "float" */
+  t_symbol *s_list;      /* "list" */
+  t_symbol *s_anything;  /* "anything" */
+  t_symbol *s_symbol;    /* "symbol" */
+  t_symbol *s_set;       /* "set" */
+  t_symbol *s_box;       /* "box" */
+  t_symbol *s_nobox;     /* "nobox" */
+  t_symbol *s_char;      /* "char" */
+  t_symbol *s_long;      /* "long" */
+  t_symbol *s_atom_long; /* "atom_long" */
+  t_symbol *s_float32;   /* "float32" */
+  t_symbol *s_float64;   /* "float64" */
+  t_symbol *s_atom;      /* "atom" */
+  t_symbol *s_label;     /* "label" */
+  t_symbol *s_style;     /* "style" */
+  t_symbol *s_category;  /* "category" */
+  t_symbol *s_order;     /* "order" */
+  t_symbol *s_enumvals;  /* "enumvals" */
+  t_symbol *s_get;       /* "get" */
+  t_symbol *s_setmethod; /* "setmethod" */
+} t_common_symbols_table;
+
+/* Name space in which patch boxes look up classes. */
+#define CLASS_BOX gensym("box")
+#define CLASS_NOBOX gensym("nobox")
+
+/* Values of the m argument of an "assist" method. */
+#define ASSIST_INLET 1
+#define ASSIST_OUTLET 2
+
+/* Attribute flags. */
+#define ATTR_FLAGS_NONE 0x0000
+#define ATTR_GET_OPAQUE 0x0001      /* no getter at all */
+#define ATTR_SET_OPAQUE 0x0002      /* no setter at all */
+#define ATTR_GET_OPAQUE_USER 0x0100 /* not readable from a patch */
+#define ATTR_SET_OPAQUE_USER 0x0200 /* not settable from a patch (read-only) */
+
+/* ----------------------------------------------------------------------------
+ * Entry points of an external: the host calls one of them once, at load.
+ * ext_main is tried first, then main.
+ * ------------------------------------------------------------------------- */
+
+C74_EXPORT void ext_main(void *r);
+
+/* ----------------------------------------------------------------------------
+ * Symbols and memory
+ * ------------------------------------------------------------------------- */
+
+ZEL_MAXAPI_FN t_symbol *gensym(const char *s);
+/* Translated symbol and text (the host's localisation; English only here). */
+ZEL_MAXAPI_FN t_symbol *gensym_tr(const char *s);
+ZEL_MAXAPI_FN const char *str_tr(const char *s);
+ZEL_MAXAPI_FN t_common_symbols_table *common_symbols_gettable(void);
+
+ZEL_MAXAPI_FN t_ptr sysmem_newptr(long size);
+ZEL_MAXAPI_FN t_ptr sysmem_newptrclear(long size);
+ZEL_MAXAPI_FN void sysmem_freeptr(void *ptr);
+
+/* ----------------------------------------------------------------------------
+ * Atoms
+ * ------------------------------------------------------------------------- */
+
+ZEL_MAXAPI_FN long atom_gettype(const t_atom *a);
+/* An integer for A_LONG, the float truncated for A_FLOAT, else 0. */
+ZEL_MAXAPI_FN t_atom_long atom_getlong(const t_atom *a);
+/* The float for A_FLOAT, the integer converted for A_LONG, else 0. */
+ZEL_MAXAPI_FN t_atom_float atom_getfloat(const t_atom *a);
+/* The symbol for A_SYM, else the empty symbol. */
+ZEL_MAXAPI_FN t_symbol *atom_getsym(const t_atom *a);
+ZEL_MAXAPI_FN void *atom_getobj(const t_atom *a);
+ZEL_MAXAPI_FN t_max_err atom_setlong(t_atom *a, t_atom_long b);
+ZEL_MAXAPI_FN t_max_err atom_setfloat(t_atom *a, double b);
+ZEL_MAXAPI_FN t_max_err atom_setsym(t_atom *a, t_symbol *b);
+ZEL_MAXAPI_FN t_max_err atom_setobj(t_atom *a, void *b);
+/* Makes sure *av holds at least one atom: when *ac and *av are set it uses them
+ * (*alloc = 0), else it allocates one atom with sysmem_newptr (*ac = 1,
+ * *alloc = 1). Custom attribute getters call it. */
+ZEL_MAXAPI_FN t_max_err atom_alloc(long *ac, t_atom **av, char *alloc);
+/* The same for at least minsize atoms. */
+ZEL_MAXAPI_FN t_max_err atom_alloc_array(long minsize, long *ac, t_atom **av, char *alloc);
+
+/* ----------------------------------------------------------------------------
+ * Classes
+ * ------------------------------------------------------------------------- */
+
+/* The type list after 'type' ends with 0. With A_GIMME the creator is called as
+ * (t_symbol *s, long argc, t_atom *argv) and returns the instance or null. */
+ZEL_MAXAPI_FN t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu,
+                                 short type, ...);
+/* The type list after 'name' ends with 0. Handlers get the instance first. */
+ZEL_MAXAPI_FN t_max_err class_addmethod(t_class *c, method m, const char *name, ...);
+ZEL_MAXAPI_FN t_max_err class_register(t_symbol *name_space, t_class *c);
+ZEL_MAXAPI_FN t_class *class_findbyname(t_symbol *name_space, t_symbol *classname);
+
+/* ----------------------------------------------------------------------------
+ * Objects
+ * ------------------------------------------------------------------------- */
+
+/* The instance: its header set by the host, every byte after it zero; null when
+ * memory runs out. */
+ZEL_MAXAPI_FN void *object_alloc(t_class *c);
+/* Calls the class's free function and releases the instance; for a clock, stops
+ * and frees it. */
+ZEL_MAXAPI_FN void freeobject(void *op);
+ZEL_MAXAPI_FN t_max_err object_free(void *x);
+ZEL_MAXAPI_FN t_symbol *object_classname(void *x);
+/* Sends a message to an object. Attributes answer "setmethod" with the arguments
+ * ("get" or "set" as a symbol, the new accessor as a method; null restores the
+ * host's own accessor). */
+ZEL_MAXAPI_FN void *object_method(void *x, t_symbol *s, ...);
+/* Sends a typed message (selector and atoms) to an object, as a patch would. */
+ZEL_MAXAPI_FN t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+
+/* ----------------------------------------------------------------------------
+ * Attributes
+ * ------------------------------------------------------------------------- */
+
+/* An attribute stored at byte 'offset' of the instance, of type "char", "long",
+ * "atom_long", "int32", "float32", "float64", "symbol" or "atom". Null mget or
+ * mset keeps the host's accessor for that type.
+ * Custom setter: t_max_err (t_object *x, t_object *attr, long argc, t_atom *argv).
+ * Custom getter: t_max_err (t_object *x, t_object *attr, long *argc, t_atom **argv). */
+ZEL_MAXAPI_FN t_object *attr_offset_new(const char *name, const t_symbol *type, long flags, method mget,
+                                        method mset, long offset);
+/* An array attribute of up to 'size' values at 'offset', with its count kept as a
+ * long at 'offsetcount'. */
+ZEL_MAXAPI_FN t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags,
+                                              method mget, method mset, long offsetcount, long offset);
+ZEL_MAXAPI_FN t_max_err class_addattr(t_class *c, t_object *attr);
+ZEL_MAXAPI_FN void *class_attr_get(t_class *x, t_symbol *attrname);
+/* Every numeric value set through the attribute is clipped before the setter runs. */
+ZEL_MAXAPI_FN t_max_err attr_addfilter_clip(void *attr, double min, double max, long usemin, long usemax);
+/* Attribute metadata ("label", "style", "category", "order", "enumvals", ...).
+ * fmt: one letter per value, 's' a t_symbol *, 'l' or 'i' a long, 'f' or 'd' a double. */
+ZEL_MAXAPI_FN t_max_err class_attr_addattr_format(t_class *c, const char *attrname, const char *attrname2,
+                                                  const t_symbol *type, long flags, const char *fmt, ...);
+/* The same with the value given as text, parsed into atoms (double quotes keep
+ * blanks within one symbol). */
+ZEL_MAXAPI_FN t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *attrname2,
+                                                 t_symbol *type, long flags, const char *parsestr);
+
+/* Set an attribute of an instance, through its clip filter and its setter. */
+ZEL_MAXAPI_FN t_max_err object_attr_setlong(void *x, t_symbol *s, t_atom_long c);
+ZEL_MAXAPI_FN t_max_err object_attr_setfloat(void *x, t_symbol *s, t_atom_float c);
+ZEL_MAXAPI_FN t_max_err object_attr_setsym(void *x, t_symbol *s, t_symbol *c);
+ZEL_MAXAPI_FN t_max_err object_attr_setvalueof(void *x, t_symbol *s, long argc, t_atom *argv);
+/* Read an attribute of an instance through its getter. */
+ZEL_MAXAPI_FN t_atom_long object_attr_getlong(void *x, t_symbol *s);
+ZEL_MAXAPI_FN t_atom_float object_attr_getfloat(void *x, t_symbol *s);
+ZEL_MAXAPI_FN t_symbol *object_attr_getsym(void *x, t_symbol *s);
+/* *argc and *argv as a custom getter fills them; free *argv with sysmem_freeptr. */
+ZEL_MAXAPI_FN t_max_err object_attr_getvalueof(void *x, t_symbol *s, long *argc, t_atom **argv);
+/* Greys the attribute in the inspector (way non-zero) or un-greys it (way 0). */
+ZEL_MAXAPI_FN t_max_err object_attr_setdisabled(t_object *o, t_symbol *attrname, long way);
+/* Applies the "@name value..." pairs among a box's arguments, in the order typed. */
+ZEL_MAXAPI_FN void attr_args_process(void *x, short ac, t_atom *av);
+/* The number of arguments before the first "@name". */
+ZEL_MAXAPI_FN long attr_args_offset(short ac, t_atom *av);
+
+/* ----------------------------------------------------------------------------
+ * Outlets
+ * ------------------------------------------------------------------------- */
+
+/* A new outlet; outlets are made right to left, so the last one made is the
+ * leftmost. type: "bang", "int", "float", "list", ... or null for any message. */
+ZEL_MAXAPI_FN void *outlet_new(void *x, const char *type);
+ZEL_MAXAPI_FN void *outlet_bang(t_outlet *x);
+ZEL_MAXAPI_FN void *outlet_int(t_outlet *x, t_atom_long n);
+ZEL_MAXAPI_FN void *outlet_float(t_outlet *x, double f);
+ZEL_MAXAPI_FN void *outlet_list(t_outlet *x, t_symbol *s, short ac, t_atom *av);
+ZEL_MAXAPI_FN void *outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av);
+
+/* ----------------------------------------------------------------------------
+ * Clocks and threads
+ * ------------------------------------------------------------------------- */
+
+/* fn later runs with owner as its argument, on the scheduler thread. Free with freeobject. */
+ZEL_MAXAPI_FN t_clock *clock_new(void *owner, method fn);
+/* (Re)schedules the clock ms milliseconds from now; a pending firing moves. */
+ZEL_MAXAPI_FN void clock_delay(t_clock *x, long ms);
+ZEL_MAXAPI_FN void clock_fdelay(t_clock *x, double ms);
+ZEL_MAXAPI_FN void clock_unset(t_clock *x);
+/* The scheduler's current time in milliseconds. */
+ZEL_MAXAPI_FN long gettime(void);
+ZEL_MAXAPI_FN void clock_getftime(double *time);
+
+ZEL_MAXAPI_FN short systhread_ismainthread(void);
+ZEL_MAXAPI_FN short systhread_istimerthread(void);
+
+/* Runs fn(ob, sym, argc, argv) on the main thread: defer at once when already
+ * there, defer_low always later. */
+ZEL_MAXAPI_FN void *defer(void *ob, method fn, t_symbol *sym, short argc, t_atom *argv);
+ZEL_MAXAPI_FN void *defer_low(void *ob, method fn, t_symbol *sym, short argc, t_atom *argv);
+
+/* ----------------------------------------------------------------------------
+ * Console
+ * ------------------------------------------------------------------------- */
+
+ZEL_MAXAPI_FN void post(const char *fmt, ...);
+/* One console line; x may be null. */
+ZEL_MAXAPI_FN void object_post(t_object *x, const char *s, ...);
+/* One console error line naming x's class. */
+ZEL_MAXAPI_FN void object_error(t_object *x, const char *s, ...);
+ZEL_MAXAPI_FN void object_warn(t_object *x, const char *s, ...);
+
+ZEL_MAXAPI_END_C
+
+#endif /* ZEL_MAX_API_H */
