@@ -1,0 +1,105 @@
+// The instance record of a zel.artnet.controller box and the functions that
+// work on it. The record is allocated by the host (which zeroes everything after
+// the object header); the C++ members are constructed in place by
+// artnet_controller_new and destroyed by artnet_controller_free.
+#pragma once
+
+#include "max_api.h"
+
+#include "artnet/art_net_core.h"
+#include "artnet/controller.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Output modes, the values of the `mode` attribute.
+enum artnet_controller_mode : std::int32_t {
+    ARTNET_MODE_ON_BANG = 0,
+    ARTNET_MODE_ON_UPDATE = 1,
+    ARTNET_MODE_ON_CHANGE = 2,
+    ARTNET_MODE_AUTOMATIC = 3,
+    ARTNET_MODE_FORCED_FRAMERATE = 4,
+};
+
+// The keep-alive period of mode "Automatic".
+constexpr long ARTNET_KEEP_ALIVE_MS = 4000;
+
+struct t_artnet_controller {
+    t_object header;
+    std::shared_ptr<zelartnet::ArtNetCore> core;
+    std::shared_ptr<zelartnet::Controller> controller;
+    t_clock *tickClock;
+    void *sendOutlet;
+    std::vector<std::uint8_t> channels;
+    char enabled;
+    // A full 32-bit field read back by a custom getter, so that any integer the
+    // setter stored (7, 300, -1) reads back unchanged although the attribute is
+    // declared "char", and so that reading it takes the instance lock.
+    std::int32_t mode;
+    double framerate;
+
+    // Serialises every handler, accessor and tick of this box: messages and
+    // attribute calls arrive on the main thread while the clock fires on the
+    // scheduler thread. Never held across outlet_bang, because a patch may route
+    // the outlet straight back into this box.
+    std::mutex mutex;
+
+    // Declared storage of the attributes whose values live in the Controller.
+    // Their custom accessors never touch it; it only gives the declarations a
+    // well-formed offset inside the record.
+    t_atom_long controllerAttributeStorage;
+};
+
+t_class *artnet_controller_class();
+
+// The host takes every registered function as a `method` and calls it with the
+// signature its registration names. The detour through void (*)(void), the
+// generic function pointer type, says that the cast is meant.
+template <typename Function>
+method artnet_controller_method(Function *function) {
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(function));
+}
+
+void *artnet_controller_new(t_symbol *s, long argc, t_atom *argv);
+void artnet_controller_free(t_artnet_controller *x);
+
+// Registers the thirteen attributes on the class.
+void artnet_controller_register_attributes(t_class *c);
+// Registers the messages on the class.
+void artnet_controller_register_messages(t_class *c);
+
+// One output: the whole channel array through the Controller, then one bang.
+// Does nothing while `enabled` is 0. Takes the lock itself.
+void artnet_controller_output(t_artnet_controller *x);
+// The clock callback; the mode setter runs it directly too. Takes the lock itself.
+void artnet_controller_tick(t_artnet_controller *x);
+
+// The parts of output and tick that run under the lock. Each returns true when
+// the caller must bang the outlet once it has released the lock.
+bool artnet_controller_output_locked(t_artnet_controller *x);
+bool artnet_controller_tick_locked(t_artnet_controller *x);
+
+// Stores up to channels.size() numbers; with detectChange the result says
+// whether any stored byte changed, without it the result is true once stored.
+// A non-numeric atom among the stored ones stores nothing and returns false;
+// the error text is then left in *error for the caller to report after
+// releasing the lock. Runs under the lock.
+bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv,
+                                  bool detectChange, const char **error);
+
+// Whether input outputs at once, whether it is gated on change, whether the
+// clock runs: the three rules every handler applies to the mode value.
+inline bool artnet_controller_input_outputs(std::int32_t mode) {
+    return mode != ARTNET_MODE_ON_BANG && mode != ARTNET_MODE_FORCED_FRAMERATE;
+}
+inline bool artnet_controller_input_gated(std::int32_t mode) {
+    return mode == ARTNET_MODE_ON_CHANGE || mode == ARTNET_MODE_AUTOMATIC;
+}
+inline bool artnet_controller_clock_runs(std::int32_t mode) {
+    return mode == ARTNET_MODE_AUTOMATIC || mode == ARTNET_MODE_FORCED_FRAMERATE;
+}
+
+extern const char *const ARTNET_ERROR_CHANNEL_INDEX;
+extern const char *const ARTNET_ERROR_NON_NUMERIC;

@@ -1,0 +1,333 @@
+// The thirteen attributes of zel.artnet.controller: declaration, clip filters,
+// inspector metadata and the accessors.
+//
+// Ten of them keep their value in the box's Controller. They are declared as
+// offset attributes like the others (the inspector wants a declared type) and
+// get a custom getter and setter; the declared storage is never used.
+
+#include "artnet_controller.h"
+
+#include <boost/asio/ip/address_v4.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <string>
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+using Getter = t_max_err (*)(t_artnet_controller *, void *, long *, t_atom **);
+using Setter = t_max_err (*)(t_artnet_controller *, void *, long, t_atom *);
+
+constexpr t_atom_long channelsPerUniverse = 512;
+constexpr t_atom_long maxUniverses = 32512;
+constexpr t_atom_long maxChannels = maxUniverses * channelsPerUniverse;
+
+// "On" is an integer reading of exactly 1; 2 and -1 are off like 0.
+bool isOn(long argc, t_atom *argv) {
+    return argc > 0 && argv && atom_getlong(argv) == 1;
+}
+
+bool hasValue(long argc, t_atom *argv) {
+    return argc > 0 && argv;
+}
+
+t_max_err returnLong(long *argc, t_atom **argv, t_atom_long value) {
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != MAX_ERR_NONE) return MAX_ERR_GENERIC;
+    atom_setlong(*argv, value);
+    return MAX_ERR_NONE;
+}
+
+t_max_err returnSym(long *argc, t_atom **argv, t_symbol *value) {
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != MAX_ERR_NONE) return MAX_ERR_GENERIC;
+    atom_setsym(*argv, value);
+    return MAX_ERR_NONE;
+}
+
+void grey(t_artnet_controller *x, const char *name, bool disabled) {
+    object_attr_setdisabled(&x->header, gensym(name), disabled ? 1 : 0);
+}
+
+// The host's clip filter bounds the sizes already; the setter bounds them
+// again because a wrong size here would be a wrong allocation, not a wrong
+// setting.
+t_atom_long bounded(t_atom_long value, t_atom_long low, t_atom_long high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+// Resizing keeps the values that remain; added channels start at 0.
+t_max_err resizeChannels(t_artnet_controller *x, t_atom_long count) {
+    try {
+        x->channels.resize(static_cast<std::size_t>(count), 0);
+        x->controller->channelCount = static_cast<std::int32_t>(count);
+    } catch (const std::bad_alloc &) {
+        // Both stay as they were, so the array and the Controller still agree.
+        object_error(&x->header, "cannot allocate %ld channels", static_cast<long>(count));
+        return MAX_ERR_OUT_OF_MEM;
+    }
+    return MAX_ERR_NONE;
+}
+
+// --- start address -------------------------------------------------------
+
+t_max_err universe_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->startUniverse);
+}
+t_max_err universe_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    Guard guard(x->mutex);
+    x->controller->startUniverse = static_cast<std::int32_t>(atom_getlong(argv));
+    return MAX_ERR_NONE;
+}
+
+t_max_err subnet_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->startSubnet);
+}
+t_max_err subnet_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    Guard guard(x->mutex);
+    x->controller->startSubnet = static_cast<std::int32_t>(atom_getlong(argv));
+    return MAX_ERR_NONE;
+}
+
+t_max_err net_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->startNet);
+}
+t_max_err net_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    Guard guard(x->mutex);
+    x->controller->startNet = static_cast<std::int32_t>(atom_getlong(argv));
+    return MAX_ERR_NONE;
+}
+
+// --- size ----------------------------------------------------------------
+
+t_max_err num_universes_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    const t_atom_long count = x->controller->channelCount;
+    return returnLong(argc, argv, (count + channelsPerUniverse - 1) / channelsPerUniverse);
+}
+t_max_err num_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    const t_atom_long universes = bounded(atom_getlong(argv), 1, maxUniverses);
+    Guard guard(x->mutex);
+    return resizeChannels(x, universes * channelsPerUniverse);
+}
+
+t_max_err num_channels_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->channelCount);
+}
+t_max_err num_channels_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    const t_atom_long channels = bounded(atom_getlong(argv), 1, maxChannels);
+    Guard guard(x->mutex);
+    return resizeChannels(x, channels);
+}
+
+// --- destination ---------------------------------------------------------
+
+t_max_err unicast_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->unicast ? 1 : 0);
+}
+t_max_err unicast_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    const bool on = isOn(argc, argv);
+    {
+        Guard guard(x->mutex);
+        x->controller->unicast = on;
+    }
+    // Only the setting that applies stays editable in the inspector.
+    grey(x, "unicast_ip", !on);
+    grey(x, "alt_broadcast_ip", on);
+    return MAX_ERR_NONE;
+}
+
+t_max_err unicast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    std::string text;
+    {
+        Guard guard(x->mutex);
+        text = x->controller->unicastAddress.to_string();
+    }
+    return returnSym(argc, argv, gensym(text.c_str()));
+}
+t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    t_symbol *s = atom_getsym(argv);
+    const char *text = s && s->s_name ? s->s_name : "";
+    boost::system::error_code ec;
+    const boost::asio::ip::address_v4 address = boost::asio::ip::make_address_v4(text, ec);
+    if (ec) {
+        // The previous address stays in force.
+        object_error(&x->header, "%s is not a valid IP address", text);
+        return MAX_ERR_NONE;
+    }
+    Guard guard(x->mutex);
+    x->controller->unicastAddress = address;
+    return MAX_ERR_NONE;
+}
+
+t_max_err alt_broadcast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->altBroadcast ? 1 : 0);
+}
+t_max_err alt_broadcast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    Guard guard(x->mutex);
+    x->controller->altBroadcast = isOn(argc, argv);
+    return MAX_ERR_NONE;
+}
+
+// --- output --------------------------------------------------------------
+
+t_max_err enabled_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    // Neither starts nor stops the clock: a running clock stops at its next
+    // tick, and only setting the mode starts it again.
+    Guard guard(x->mutex);
+    x->enabled = isOn(argc, argv) ? 1 : 0;
+    return MAX_ERR_NONE;
+}
+
+t_max_err blackout_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->blackout ? 1 : 0);
+}
+t_max_err blackout_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    bool output = false;
+    {
+        Guard guard(x->mutex);
+        x->controller->blackout = isOn(argc, argv);
+        if (artnet_controller_input_outputs(x->mode)) output = artnet_controller_output_locked(x);
+    }
+    if (output) outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
+    return MAX_ERR_NONE;
+}
+
+t_max_err sync_universes_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->controller->syncUniverses ? 1 : 0);
+}
+t_max_err sync_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    Guard guard(x->mutex);
+    x->controller->syncUniverses = isOn(argc, argv);
+    return MAX_ERR_NONE;
+}
+
+t_max_err mode_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->mode);
+}
+t_max_err mode_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    const auto mode = static_cast<std::int32_t>(atom_getlong(argv));
+    bool output = false;
+    {
+        Guard guard(x->mutex);
+        x->mode = mode;
+        if (artnet_controller_clock_runs(mode)) {
+            // Outputs now and arms (or moves) the pending tick.
+            output = artnet_controller_tick_locked(x);
+        } else {
+            clock_unset(x->tickClock);
+        }
+    }
+    grey(x, "framerate", mode != ARTNET_MODE_FORCED_FRAMERATE);
+    if (output) outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
+    return MAX_ERR_NONE;
+}
+
+t_max_err framerate_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    // A pending tick keeps its time; the new period applies from its re-arm.
+    Guard guard(x->mutex);
+    x->framerate = atom_getfloat(argv);
+    return MAX_ERR_NONE;
+}
+
+// --- declaration ---------------------------------------------------------
+
+struct AttributeDeclaration {
+    const char *name;
+    const char *type;
+    const char *label;
+    const char *style;  // null: none
+    bool clip;
+    double clipMin;
+    double clipMax;
+    std::size_t offset;
+    Getter getter;  // null: the host's, reading the field at offset
+    Setter setter;  // null: the host's
+};
+
+constexpr std::size_t storage = offsetof(t_artnet_controller, controllerAttributeStorage);
+
+const AttributeDeclaration attributes[] = {
+    {"universe", "char", "Start Universe", nullptr, true, 0, 15, storage, universe_get,
+     universe_set},
+    {"subnet", "char", "Start Sub-Net", nullptr, true, 0, 15, storage, subnet_get, subnet_set},
+    {"net", "char", "Start Net", nullptr, true, 0, 127, storage, net_get, net_set},
+    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage,
+     num_universes_get, num_universes_set},
+    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage,
+     num_channels_get, num_channels_set},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, unicast_get,
+     unicast_set},
+    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, unicast_ip_get,
+     unicast_ip_set},
+    {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0, storage,
+     alt_broadcast_ip_get, alt_broadcast_ip_set},
+    {"enabled", "char", "Output Enabled", "onoff", false, 0, 0,
+     offsetof(t_artnet_controller, enabled), nullptr, enabled_set},
+    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get,
+     blackout_set},
+    {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
+     sync_universes_get, sync_universes_set},
+    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode),
+     mode_get, mode_set},
+    {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
+     offsetof(t_artnet_controller, framerate), nullptr, framerate_set},
+};
+
+const char *const modeNames =
+    "\"On Bang Only\" \"On Update Only\" \"On Change Only\" \"Automatic\" \"Forced Framerate\"";
+
+}  // namespace
+
+void artnet_controller_register_attributes(t_class *c) {
+    int order = 0;
+    for (const AttributeDeclaration &a : attributes) {
+        t_object *attr = attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr,
+                                         static_cast<long>(a.offset));
+        class_addattr(c, attr);
+        void *declared = class_attr_get(c, gensym(a.name));
+        if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
+        if (a.getter) {
+            object_method(declared, gensym("setmethod"), gensym("get"),
+                          artnet_controller_method(a.getter));
+        }
+        if (a.setter) {
+            object_method(declared, gensym("setmethod"), gensym("set"),
+                          artnet_controller_method(a.setter));
+        }
+        if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
+        if (a.style && std::string(a.style) == "enumindex") {
+            class_attr_addattr_parse(c, a.name, "enumvals", gensym("atom"), 0, modeNames);
+        }
+        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s",
+                                  gensym_tr(a.label));
+        const std::string orderText = std::to_string(++order);
+        class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
+        class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));
+    }
+}

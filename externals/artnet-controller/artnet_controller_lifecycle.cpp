@@ -1,0 +1,104 @@
+// Creation and freeing of a zel.artnet.controller box.
+
+#include "artnet_controller.h"
+
+#include <boost/system/system_error.hpp>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+void constructMembers(t_artnet_controller *x) {
+    new (&x->core) std::shared_ptr<zelartnet::ArtNetCore>();
+    new (&x->controller) std::shared_ptr<zelartnet::Controller>();
+    new (&x->channels) std::vector<std::uint8_t>();
+    new (&x->mutex) std::mutex();
+}
+
+void destroyMembers(t_artnet_controller *x) {
+    using CorePtr = std::shared_ptr<zelartnet::ArtNetCore>;
+    using ControllerPtr = std::shared_ptr<zelartnet::Controller>;
+    using Channels = std::vector<std::uint8_t>;
+    x->mutex.~mutex();
+    x->channels.~Channels();
+    x->controller.~ControllerPtr();
+    x->core.~CorePtr();
+}
+
+// Joins the process-wide core and makes this box's Controller. An error here
+// must not unwind into the host: it is reported on the box and the box is not
+// made. The core keeps no trace of a failed attempt, so the next box tries again.
+bool connect(t_artnet_controller *x) {
+    try {
+        x->core = zelartnet::ArtNetCore::instance();
+        x->controller = x->core->createController();
+        return true;
+    } catch (const boost::system::system_error &e) {
+        object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s",
+                     e.what());
+    } catch (const std::exception &e) {
+        object_error(&x->header, "cannot start the Art-Net engine: %s", e.what());
+    } catch (...) {
+        object_error(&x->header, "cannot start the Art-Net engine");
+    }
+    x->controller.reset();
+    x->core.reset();
+    return false;
+}
+
+void applyDefaults(t_artnet_controller *x) {
+    t_object *o = &x->header;
+    object_attr_setlong(o, gensym("net"), 0);
+    object_attr_setlong(o, gensym("subnet"), 0);
+    object_attr_setlong(o, gensym("universe"), 0);
+    object_attr_setlong(o, gensym("num_universes"), 1);
+    object_attr_setlong(o, gensym("unicast"), 1);
+    object_attr_setsym(o, gensym("unicast_ip"), gensym("127.0.0.1"));
+    object_attr_setlong(o, gensym("alt_broadcast_ip"), 0);
+    object_attr_setlong(o, gensym("enabled"), 1);
+    object_attr_setlong(o, gensym("blackout"), 0);
+    object_attr_setlong(o, gensym("sync_universes"), 1);
+    // Mode "Automatic" sends the first frame and arms the keep-alive clock,
+    // before any box argument applies.
+    object_attr_setlong(o, gensym("mode"), ARTNET_MODE_AUTOMATIC);
+    object_attr_setfloat(o, gensym("framerate"), 44);
+}
+
+}  // namespace
+
+void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
+    auto *x = static_cast<t_artnet_controller *>(object_alloc(artnet_controller_class()));
+    if (!x) return nullptr;
+    constructMembers(x);
+
+    x->sendOutlet = outlet_new(x, "bang");
+    x->tickClock = clock_new(x, artnet_controller_method(artnet_controller_tick));
+
+    if (!connect(x)) {
+        // Runs artnet_controller_free, which copes with the missing Controller.
+        freeobject(&x->header);
+        return nullptr;
+    }
+
+    applyDefaults(x);
+    attr_args_process(x, static_cast<short>(argc), argv);
+    return x;
+}
+
+void artnet_controller_free(t_artnet_controller *x) {
+    // The clock goes first, so that no tick runs on a half-freed box.
+    if (x->tickClock) {
+        freeobject(reinterpret_cast<t_object *>(x->tickClock));
+        x->tickClock = nullptr;
+    }
+    {
+        // A tick that began before the clock was freed finishes its send here.
+        std::lock_guard<std::mutex> guard(x->mutex);
+        x->controller.reset();
+        if (x->core) x->core->removeExpired();
+        x->core.reset();
+        std::vector<std::uint8_t>().swap(x->channels);
+    }
+    destroyMembers(x);
+}

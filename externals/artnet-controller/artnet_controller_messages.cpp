@@ -1,0 +1,190 @@
+// Messages, output and the clock of a zel.artnet.controller box.
+//
+// Every entry point locks the box, does its work and decides whether an output
+// happened, releases the lock and only then bangs the outlet: whatever is
+// connected to the outlet may send straight back into this box, from inside
+// outlet_bang, on the same thread.
+
+#include "artnet_controller.h"
+#include "channel_value.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using zelartnet_controller::channelValueFromFloat;
+using zelartnet_controller::channelValueFromInteger;
+
+const char *const ARTNET_ERROR_CHANNEL_INDEX = "Invalid channel index, greater than channel count";
+const char *const ARTNET_ERROR_NON_NUMERIC = "Invalid input list, contains an non-numeric item";
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+
+void bang(t_artnet_controller *x) {
+    outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
+}
+
+// Stores one channel value; the caller holds the lock. Returns whether an
+// output is due by the mode rules; *error is set on a bad index.
+bool storeChannel(t_artnet_controller *x, t_atom_long index, std::uint8_t value,
+                  const char **error) {
+    if (index < 1 || static_cast<unsigned long long>(index) > x->channels.size()) {
+        *error = ARTNET_ERROR_CHANNEL_INDEX;
+        return false;
+    }
+    std::uint8_t &slot = x->channels[static_cast<std::size_t>(index - 1)];
+    const bool changed = slot != value;
+    slot = value;
+    return changed;
+}
+
+// "channel", "int" and "float": store, then output by the mode rules.
+void channelInput(t_artnet_controller *x, t_atom_long index, std::uint8_t value) {
+    const char *error = nullptr;
+    bool output = false;
+    {
+        Guard guard(x->mutex);
+        const bool changed = storeChannel(x, index, value, &error);
+        if (!error && (changed || !artnet_controller_input_gated(x->mode)) &&
+            artnet_controller_input_outputs(x->mode)) {
+            output = artnet_controller_output_locked(x);
+        }
+    }
+    if (error) object_error(&x->header, "%s", error);
+    if (output) bang(x);
+}
+
+void artnet_controller_bang(t_artnet_controller *x) {
+    artnet_controller_output(x);
+}
+
+void artnet_controller_int(t_artnet_controller *x, t_atom_long value) {
+    channelInput(x, 1, channelValueFromInteger(value));
+}
+
+void artnet_controller_float(t_artnet_controller *x, double value) {
+    channelInput(x, 1, channelValueFromFloat(value));
+}
+
+void artnet_controller_channel(t_artnet_controller *x, t_atom_long index, t_atom_long value) {
+    channelInput(x, index, channelValueFromInteger(value));
+}
+
+void artnet_controller_setchannel(t_artnet_controller *x, t_atom_long index, t_atom_long value) {
+    const char *error = nullptr;
+    {
+        Guard guard(x->mutex);
+        storeChannel(x, index, channelValueFromInteger(value), &error);
+    }
+    if (error) object_error(&x->header, "%s", error);
+}
+
+void artnet_controller_list(t_artnet_controller *x, t_symbol *, long argc, t_atom *argv) {
+    const char *error = nullptr;
+    bool output = false;
+    {
+        Guard guard(x->mutex);
+        const bool mayOutput = artnet_controller_store_list(
+            x, argc, argv, artnet_controller_input_gated(x->mode), &error);
+        if (mayOutput && artnet_controller_input_outputs(x->mode)) {
+            output = artnet_controller_output_locked(x);
+        }
+    }
+    if (error) object_error(&x->header, "%s", error);
+    if (output) bang(x);
+}
+
+void artnet_controller_set(t_artnet_controller *x, t_symbol *, long argc, t_atom *argv) {
+    const char *error = nullptr;
+    {
+        Guard guard(x->mutex);
+        artnet_controller_store_list(x, argc, argv, false, &error);
+    }
+    if (error) object_error(&x->header, "%s", error);
+}
+
+void artnet_controller_assist(t_artnet_controller *, void *, long m, long, char *s) {
+    // 1 is the inlet, 2 the outlet; the host's buffer holds 512 bytes.
+    std::snprintf(s, 512, "%s", m == 1 ? "zel.artnet.controller" : "bang on packet send");
+}
+
+}  // namespace
+
+bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv,
+                                  bool detectChange, const char **error) {
+    const std::size_t n = argc <= 0 ? 0
+                                    : std::min(static_cast<std::size_t>(argc), x->channels.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const long type = atom_gettype(argv + i);
+        if (type != A_LONG && type != A_FLOAT) {
+            *error = ARTNET_ERROR_NON_NUMERIC;
+            return false;
+        }
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const t_atom *a = argv + i;
+        const std::uint8_t value = atom_gettype(a) == A_LONG
+                                       ? channelValueFromInteger(atom_getlong(a))
+                                       : channelValueFromFloat(atom_getfloat(a));
+        changed = changed || x->channels[i] != value;
+        x->channels[i] = value;
+    }
+    return detectChange ? changed : true;
+}
+
+bool artnet_controller_output_locked(t_artnet_controller *x) {
+    if (x->enabled != 1) return false;
+    x->controller->send(x->channels.data(), x->channels.size());
+    return true;
+}
+
+void artnet_controller_output(t_artnet_controller *x) {
+    bool output;
+    {
+        Guard guard(x->mutex);
+        output = artnet_controller_output_locked(x);
+    }
+    if (output) bang(x);
+}
+
+bool artnet_controller_tick_locked(t_artnet_controller *x) {
+    // A tick that finds output off does not re-arm: timed output then stays
+    // stopped until the mode is set again.
+    if (x->enabled != 1) return false;
+    x->controller->send(x->channels.data(), x->channels.size());
+    // Re-armed before the bang, so that a patch reacting to the bang (say, by
+    // setting another mode, which unsets the clock) has the last word.
+    if (x->mode == ARTNET_MODE_AUTOMATIC) {
+        clock_delay(x->tickClock, ARTNET_KEEP_ALIVE_MS);
+    } else if (x->mode == ARTNET_MODE_FORCED_FRAMERATE) {
+        // The clip filter keeps framerate at 0.001 or more; the guard only
+        // keeps a record that was never set from dividing by zero.
+        const double rate = x->framerate > 0.0 ? x->framerate : 0.001;
+        clock_fdelay(x->tickClock, 1000.0 / rate);
+    }
+    return true;
+}
+
+void artnet_controller_tick(t_artnet_controller *x) {
+    bool output;
+    {
+        Guard guard(x->mutex);
+        output = artnet_controller_tick_locked(x);
+    }
+    if (output) bang(x);
+}
+
+void artnet_controller_register_messages(t_class *c) {
+    class_addmethod(c, artnet_controller_method(artnet_controller_assist), "assist", A_CANT, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_bang), "bang", 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_list), "list", A_GIMME, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_int), "int", A_LONG, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_float), "float", A_FLOAT, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_set), "set", A_GIMME, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_channel), "channel", A_LONG,
+                    A_LONG, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_setchannel), "setchannel",
+                    A_LONG, A_LONG, 0);
+}
