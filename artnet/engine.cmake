@@ -1,1 +1,13 @@
-# transport, core and controller
+# Transport, core and controller: the Art-Net engine on Boost.Asio.
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+
+target_sources(zelartnet PRIVATE
+  "${CMAKE_CURRENT_LIST_DIR}/art_net_udp_service.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/controller.cpp")
+target_link_libraries(zelartnet PUBLIC Boost::headers Threads::Threads)
+if(WIN32)
+  target_compile_definitions(zelartnet PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_libraries(zelartnet PUBLIC ws2_32 mswsock)
+endif()

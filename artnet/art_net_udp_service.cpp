@@ -1,0 +1,298 @@
+#include "artnet/art_net_udp_service.h"
+
+#include "artnet/parse_packet.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#if defined(_WIN32)
+#include <mswsock.h>
+#include <winsock2.h>
+#ifndef SIO_UDP_CONNRESET
+#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+#elif defined(__linux__)
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#endif
+
+namespace zelartnet {
+
+namespace asio = boost::asio;
+using boost::asio::ip::udp;
+
+namespace {
+
+// How many datagrams one run of the drain handler puts on the wire before it
+// lets pending receive completions run; keeps a large output from starving the
+// receive side without costing measurable throughput.
+constexpr std::size_t drainSlice = 2048;
+
+constexpr std::size_t minimumArena = 64 * 1024;
+
+}  // namespace
+
+void ArtNetUdpService::Batch::reserveFor(std::size_t extra) {
+    if (size + extra <= capacity) return;
+    const std::size_t wanted = std::max({capacity * 2, size + extra, minimumArena});
+    // Default-initialised: the bytes are written before they are read.
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[wanted]);
+    if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+    bytes = std::move(grown);
+    capacity = wanted;
+}
+
+ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
+    : broadcastEndpoint_(asio::ip::make_address("2.255.255.255"), artNetPort),
+      altBroadcastEndpoint_(asio::ip::make_address("10.255.255.255"), artNetPort),
+      ioService_(),
+      work_(asio::make_work_guard(ioService_)),
+      socket_(ioService_),
+      packetHandler_(std::move(handler)) {
+    // The throwing forms name their step ("open", "set_option", "bind") in the
+    // exception; an exception here destroys what was built, closing the socket.
+    socket_.open(udp::v4());
+    socket_.set_option(asio::socket_base::reuse_address(true));
+    socket_.set_option(asio::socket_base::broadcast(true));
+#if defined(_WIN32)
+    // Windows reports an ICMP port-unreachable for any earlier datagram of ours
+    // as a connection reset on the next receive of this unconnected socket. Turn
+    // that reporting off; an older stack that refuses the request is still
+    // covered by handleReceive, which keeps receiving on such errors.
+    {
+        BOOL reportReset = FALSE;
+        DWORD returned = 0;
+        ::WSAIoctl(socket_.native_handle(), SIO_UDP_CONNRESET, &reportReset,
+                   sizeof(reportReset), nullptr, 0, &returned, nullptr, nullptr);
+    }
+#endif
+    // Sends run on the I/O thread and must never block it: a full send buffer
+    // makes it wait for writability asynchronously instead.
+    {
+        boost::system::error_code ec;
+        socket_.non_blocking(true, ec);
+        if (ec) throw boost::system::system_error(ec, "set_option");
+    }
+    socket_.bind(udp::endpoint(asio::ip::address_v4::any(), artNetPort));
+
+    // Armed before the thread starts, so the socket is never touched by two
+    // threads at once; nothing completes until the I/O thread runs.
+    startReceive();
+    thread_ = std::thread([this] { run(); });
+}
+
+ArtNetUdpService::~ArtNetUdpService() {
+    ioService_.stop();
+    if (thread_.joinable()) thread_.join();
+    // From here on this thread owns everything the I/O thread did.
+    flushOnShutdown();
+    packetHandler_ = nullptr;
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+    // The socket, the work guard and the I/O service are destroyed in that
+    // order by the members' destructors; the abandoned completions never run.
+}
+
+void ArtNetUdpService::run() {
+    // Running only ends through stop(). A handler that throws (a listener, say)
+    // loses its own work but must not end the thread or the process.
+    for (;;) {
+        try {
+            ioService_.run();
+            return;
+        } catch (...) {
+            if (ioService_.stopped()) return;
+        }
+    }
+}
+
+void ArtNetUdpService::startReceive() {
+    socket_.async_receive_from(
+        asio::buffer(receiveBuffer_), senderEndpoint_,
+        [this](const boost::system::error_code& error, std::size_t bytesReceived) {
+            handleReceive(error, bytesReceived);
+        });
+}
+
+void ArtNetUdpService::handleReceive(const boost::system::error_code& error,
+                                     std::size_t bytesReceived) {
+    // Only an abandoned operation or a closed socket ends the loop. Everything
+    // else — a connection reset or refusal left by an ICMP error for one of our
+    // own datagrams, a transient shortage — concerns one datagram at most, and
+    // giving up would leave the engine deaf until the host restarts.
+    if (error == asio::error::operation_aborted || error == asio::error::bad_descriptor ||
+        !socket_.is_open()) {
+        return;
+    }
+    // A datagram longer than the buffer arrives cut to its first bytes (reported
+    // as message_size on some platforms, silently elsewhere) and is still parsed.
+    if (!error || error == asio::error::message_size) {
+        received_.fetch_add(1, std::memory_order_relaxed);
+        try {
+            std::unique_ptr<Packet> packet;
+            const std::size_t length = std::min(bytesReceived, receiveBufferSize);
+            if (parsePacket(receiveBuffer_.data(), length, packet) == Ok) {
+                delivered_.fetch_add(1, std::memory_order_relaxed);
+                packetHandler_(*packet);
+            }
+        } catch (...) {
+            // Dropped like any datagram that cannot be handled.
+        }
+    }
+    startReceive();
+}
+
+void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (back_.size + receiveBufferSize > maxQueuedBytes) {
+            dropped_.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        try {
+            back_.reserveFor(receiveBufferSize);
+            if (back_.datagrams.size() == back_.datagrams.capacity()) {
+                back_.datagrams.reserve(std::max<std::size_t>(64, back_.datagrams.size() * 2));
+            }
+        } catch (const std::bad_alloc&) {
+            dropped_.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        std::uint8_t* const start = back_.bytes.get() + back_.size;
+        std::uint8_t* cursor = start;
+        packet.write(cursor);
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(cursor - start), receiveBufferSize);
+        back_.datagrams.push_back(Datagram{back_.size, length, target});
+        back_.size += length;
+        queued_.fetch_add(1, std::memory_order_relaxed);
+        if (!drainScheduled_) {
+            drainScheduled_ = true;
+            wake = true;
+        }
+    }
+    if (wake) asio::post(ioService_, [this] { drain(); });
+}
+
+void ArtNetUdpService::drain() {
+    std::size_t budget = drainSlice;
+    for (;;) {
+        if (frontNext_ == front_.datagrams.size()) {
+            front_.clear();
+            frontNext_ = 0;
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (back_.datagrams.empty()) {
+                drainScheduled_ = false;
+                return;
+            }
+            std::swap(front_, back_);
+        }
+        const std::size_t before = frontNext_;
+        const bool blocked = sendFront(budget);
+        budget -= frontNext_ - before;
+        if (blocked) {
+            socket_.async_wait(udp::socket::wait_write,
+                               [this](const boost::system::error_code&) { drain(); });
+            return;
+        }
+        if (budget == 0) {
+            asio::post(ioService_, [this] { drain(); });
+            return;
+        }
+    }
+}
+
+bool ArtNetUdpService::sendFront(std::size_t limit) {
+    const std::size_t end = std::min(front_.datagrams.size(), frontNext_ + limit);
+#if defined(__linux__)
+    // One system call for a run of datagrams: the same datagrams and order as a
+    // loop of sendto, with far less per-datagram overhead.
+    constexpr std::size_t burst = 128;
+    mmsghdr messages[burst];
+    iovec vectors[burst];
+    const int fd = socket_.native_handle();
+    while (frontNext_ < end) {
+        const std::size_t count = std::min(burst, end - frontNext_);
+        for (std::size_t i = 0; i < count; ++i) {
+            Datagram& datagram = front_.datagrams[frontNext_ + i];
+            vectors[i].iov_base = front_.bytes.get() + datagram.offset;
+            vectors[i].iov_len = datagram.length;
+            messages[i].msg_hdr = msghdr{};
+            messages[i].msg_hdr.msg_name = datagram.target.data();
+            messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(datagram.target.size());
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_len = 0;
+        }
+        const int result = ::sendmmsg(fd, messages, static_cast<unsigned>(count), MSG_DONTWAIT);
+        if (result < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+            // This datagram cannot go (no route, refused by a firewall, no
+            // buffer in the device queue, ...): drop it, as UDP would, and carry
+            // on with the next rather than spin on it.
+            failed_.fetch_add(1, std::memory_order_relaxed);
+            ++frontNext_;
+            continue;
+        }
+        sent_.fetch_add(static_cast<std::uint64_t>(result), std::memory_order_relaxed);
+        frontNext_ += static_cast<std::size_t>(result);
+    }
+#else
+    while (frontNext_ < end) {
+        const Datagram& datagram = front_.datagrams[frontNext_];
+        boost::system::error_code ec;
+        socket_.send_to(asio::buffer(front_.bytes.get() + datagram.offset, datagram.length),
+                        datagram.target, 0, ec);
+        if (ec == asio::error::would_block) return true;
+        if (ec) {
+            failed_.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            sent_.fetch_add(1, std::memory_order_relaxed);
+        }
+        ++frontNext_;
+    }
+#endif
+    return false;
+}
+
+void ArtNetUdpService::flushOnShutdown() {
+    // One more non-blocking attempt for what is still queued; whatever the kernel
+    // will not take right now is dropped, since the destructor never waits.
+    for (int round = 0; round < 2; ++round) {
+        if (sendFront(front_.datagrams.size())) {
+            dropped_.fetch_add(front_.datagrams.size() - frontNext_, std::memory_order_relaxed);
+            dropped_.fetch_add(back_.datagrams.size(), std::memory_order_relaxed);
+            break;
+        }
+        front_.clear();
+        frontNext_ = 0;
+        std::swap(front_, back_);
+    }
+    front_.clear();
+    back_.clear();
+    frontNext_ = 0;
+}
+
+ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {
+    Statistics s;
+    s.queued = queued_.load(std::memory_order_relaxed);
+    s.sent = sent_.load(std::memory_order_relaxed);
+    s.failed = failed_.load(std::memory_order_relaxed);
+    s.dropped = dropped_.load(std::memory_order_relaxed);
+    s.received = received_.load(std::memory_order_relaxed);
+    s.delivered = delivered_.load(std::memory_order_relaxed);
+    return s;
+}
+
+}  // namespace zelartnet
