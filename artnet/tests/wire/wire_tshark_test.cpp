@@ -1,0 +1,247 @@
+// Cross-check against an independent decoder: Wireshark's Art-Net dissector reads
+// a capture file of packets written by us. No live capture, no network traffic.
+#include "artnet/packet_art_output.h"
+#include "artnet/packet_art_poll.h"
+#include "artnet/packet_art_poll_reply.h"
+#include "wire_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace zelartnet::test {
+namespace {
+
+#if !defined(_WIN32)
+
+bool tsharkAvailable() { return std::system("tshark -v >/dev/null 2>&1") == 0; }
+
+void putLe32(std::ofstream& out, std::uint32_t v) {
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.write(b, 4);
+}
+void putLe16(std::ofstream& out, std::uint16_t v) {
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.write(b, 2);
+}
+
+// Classic pcap, link type raw IPv4: each record is an IPv4 + UDP datagram from
+// 127.0.0.1:6454 to 127.0.0.1:6454 carrying one of our packets.
+void writeCapture(const std::string& path, const std::vector<Bytes>& payloads) {
+    std::ofstream out(path, std::ios::binary);
+    putLe32(out, 0xA1B2C3D4);
+    putLe16(out, 2);
+    putLe16(out, 4);
+    putLe32(out, 0);
+    putLe32(out, 0);
+    putLe32(out, 65535);
+    putLe32(out, 101);  // LINKTYPE_RAW
+    std::uint32_t second = 0;
+    for (const Bytes& payload : payloads) {
+        const auto udpLength = static_cast<std::uint16_t>(8 + payload.size());
+        const auto ipLength = static_cast<std::uint16_t>(20 + udpLength);
+        Bytes ip = {0x45, 0x00, static_cast<std::uint8_t>(ipLength >> 8),
+                    static_cast<std::uint8_t>(ipLength), 0, 0, 0, 0, 64, 17, 0, 0,
+                    127, 0, 0, 1, 127, 0, 0, 1};
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < ip.size(); i += 2) sum += (ip[i] << 8) | ip[i + 1];
+        while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+        const auto checksum = static_cast<std::uint16_t>(~sum);
+        ip[10] = static_cast<std::uint8_t>(checksum >> 8);
+        ip[11] = static_cast<std::uint8_t>(checksum);
+        const Bytes udp = {0x19, 0x36, 0x19, 0x36, static_cast<std::uint8_t>(udpLength >> 8),
+                           static_cast<std::uint8_t>(udpLength), 0, 0};
+        putLe32(out, second++);
+        putLe32(out, 0);
+        putLe32(out, ipLength);
+        putLe32(out, ipLength);
+        out.write(reinterpret_cast<const char*>(ip.data()), static_cast<std::streamsize>(ip.size()));
+        out.write(reinterpret_cast<const char*>(udp.data()), static_cast<std::streamsize>(udp.size()));
+        out.write(reinterpret_cast<const char*>(payload.data()),
+                  static_cast<std::streamsize>(payload.size()));
+    }
+}
+
+// One row per frame, one column per requested field.
+std::vector<std::vector<std::string>> dissect(const std::string& path,
+                                              const std::vector<std::string>& fields) {
+    std::string command = "tshark -n -r '" + path + "' -T fields -E separator=/t";
+    for (const std::string& f : fields) command += " -e " + f;
+    command += " 2>/dev/null";
+    std::vector<std::vector<std::string>> rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return rows;
+    std::string text;
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
+    pclose(pipe);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> row;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', start);
+            row.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        row.resize(fields.size());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+long number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 0); }
+
+// The channel bytes as printed for a bytes field: hex digits, possibly with ':'
+// between bytes. tshark prints "<MISSING>" for a field of zero bytes (Length 0).
+Bytes hexBytes(const std::string& text) {
+    Bytes out;
+    if (text == "<MISSING>") return out;
+    std::string digits;
+    for (char ch : text) {
+        if (ch != ':') digits += ch;
+    }
+    for (std::size_t i = 0; i + 2 <= digits.size(); i += 2) {
+        out.push_back(
+            static_cast<std::uint8_t>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+    }
+    if (digits.size() % 2 != 0) out.push_back(0xFF);  // garbled: make the comparison fail
+    return out;
+}
+
+std::string capturePath(const std::string& name) {
+    return ::testing::TempDir() + "zelartnet_" + name + "_" + std::to_string(::getpid()) + ".pcap";
+}
+
+struct DmxCase {
+    std::uint8_t sequence, physical, subUni, net;
+    std::size_t length;
+};
+
+TEST(TsharkCrossCheck, WiresharkReadsOurArtDmxAsWritten) {
+    if (!tsharkAvailable()) {
+        GTEST_SKIP() << "tshark not found on PATH (Debian package tshark): Wireshark cross-check "
+                        "not run";
+    }
+    const DmxCase cases[] = {
+        {1, 0, 0x00, 0x00, 512}, {2, 0, 0x01, 0x00, 0},   {3, 0, 0x02, 0x00, 1},
+        {4, 0, 0x03, 0x00, 5},   {5, 0, 0x04, 0x00, 511}, {6, 0, 0x23, 0x01, 512},
+        {7, 0, 0x80, 0x00, 2},   {255, 3, 0xFF, 0x7F, 24}, {128, 1, 0x0F, 0x00, 510},
+    };
+    std::vector<Bytes> payloads;
+    std::vector<Bytes> channels;
+    for (const DmxCase& c : cases) {
+        PacketArtOutput p;
+        p.sequence = c.sequence;
+        p.physical = c.physical;
+        p.subUni = c.subUni;
+        p.net = c.net;
+        channels.push_back(pattern(c.length, c.sequence));
+        std::copy(channels.back().begin(), channels.back().end(), p.data.begin());
+        p.setLength(c.length);
+        payloads.push_back(writeOut(p).bytes);
+    }
+    const std::string path = capturePath("dmx");
+    writeCapture(path, payloads);
+
+    const auto rows = dissect(path, {"artnet.header.opcode", "artnet.header.protver",
+                                     "artnet.output.sequence", "artnet.output.physical",
+                                     "artnet.output.universe", "artnet.output.length",
+                                     "dmx_chan.data_filter"});
+    std::remove(path.c_str());
+    ASSERT_EQ(rows.size(), std::size(cases)) << "tshark did not dissect the capture";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const DmxCase& c = cases[i];
+        const auto& r = rows[i];
+        SCOPED_TRACE("packet " + std::to_string(i) + " Length " + std::to_string(c.length));
+        EXPECT_EQ(number(r[0]), 0x5000);
+        EXPECT_EQ(number(r[1]), 14);
+        EXPECT_EQ(number(r[2]), c.sequence);
+        EXPECT_EQ(number(r[3]), c.physical);
+        EXPECT_EQ(number(r[4]), c.net * 256 + c.subUni);
+        EXPECT_EQ(number(r[5]), static_cast<long>(c.length));
+        EXPECT_EQ(hexBytes(r[6]), channels[i]);
+    }
+}
+
+TEST(TsharkCrossCheck, WiresharkReadsOurArtPollAndArtPollReply) {
+    if (!tsharkAvailable()) {
+        GTEST_SKIP() << "tshark not found on PATH (Debian package tshark): Wireshark cross-check "
+                        "not run";
+    }
+    PacketArtPoll poll;
+    poll.talkToMe = 0x06;
+    poll.priority = 0x1C0;
+
+    PacketArtPollReply reply;
+    reply.ipAddress = {192, 168, 7, 21};
+    reply.port = 0x1111;
+    reply.versInfoH = 0x01;
+    reply.versInfoL = 0x02;
+    reply.status1 = 0x1E0;
+    for (std::size_t i = 0; i < reply.shortName.size(); ++i) {
+        reply.shortName[i] = static_cast<std::uint8_t>('a' + i);
+    }
+    reply.numPortsLo = 4;
+    reply.style = 0x100;
+    reply.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    reply.bindIp = {192, 168, 7, 20};
+    reply.bindIndex = 2;
+    reply.status2 = 0x0E;
+
+    const std::string path = capturePath("poll");
+    writeCapture(path, {writeOut(poll).bytes, writeOut(reply).bytes});
+    const auto rows = dissect(
+        path, {"artnet.header.opcode", "artnet.header.protver", "artnet.poll.talktome",
+               "artnet.poll.diag_priority", "artnet.poll_reply.ip_address",
+               "artnet.poll_reply.port_nr", "artnet.poll_reply.versinfo",
+               "artnet.poll_reply.status", "artnet.poll_reply.short_name",
+               "artnet.poll_reply.num_ports", "artnet.poll_reply.style", "artnet.poll_reply.mac",
+               "artnet.poll_reply.bind_ip_address", "artnet.poll_reply.bind_index",
+               "artnet.poll_reply.status2"});
+    std::remove(path.c_str());
+    ASSERT_EQ(rows.size(), 2u) << "tshark did not dissect the capture";
+
+    EXPECT_EQ(number(rows[0][0]), 0x2000);
+    EXPECT_EQ(number(rows[0][1]), 14);
+    EXPECT_EQ(number(rows[0][2]), 0x06);
+    EXPECT_EQ(number(rows[0][3]), 0xC0);
+
+    const auto& r = rows[1];
+    EXPECT_EQ(number(r[0]), 0x2100);
+    EXPECT_EQ(r[4], "192.168.7.21");
+    EXPECT_EQ(number(r[5]), 6454);
+    EXPECT_EQ(number(r[6]), 0x0102);
+    EXPECT_EQ(number(r[7]), 0xE0);
+    EXPECT_EQ(r[8], "abcdefghijklmnopqr");
+    EXPECT_EQ(number(r[9]), 4);
+    EXPECT_EQ(number(r[10]), 0x00);
+    EXPECT_EQ(r[11], "00:1a:2b:3c:4d:5e");
+    EXPECT_EQ(r[12], "192.168.7.20");
+    EXPECT_EQ(number(r[13]), 2);
+    EXPECT_EQ(number(r[14]), 0x0E);
+}
+
+#else
+
+TEST(TsharkCrossCheck, WiresharkReadsOurArtDmxAsWritten) {
+    GTEST_SKIP() << "the Wireshark cross-check runs on the Linux build only";
+}
+
+#endif
+
+}  // namespace
+}  // namespace zelartnet::test
