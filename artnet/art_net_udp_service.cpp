@@ -147,6 +147,8 @@ void ArtNetUdpService::handleReceive(const boost::system::error_code& error,
         } catch (...) {
             // Dropped like any datagram that cannot be handled.
         }
+    } else {
+        receiveErrors_.fetch_add(1, std::memory_order_relaxed);
     }
     startReceive();
 }
@@ -292,6 +294,7 @@ ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {
     s.dropped = dropped_.load(std::memory_order_relaxed);
     s.received = received_.load(std::memory_order_relaxed);
     s.delivered = delivered_.load(std::memory_order_relaxed);
+    s.receiveErrors = receiveErrors_.load(std::memory_order_relaxed);
     return s;
 }
 

@@ -44,7 +44,7 @@ public:
     // this much storage. Beyond it new datagrams are dropped (and counted) rather
     // than letting a sender that outruns the network grow the process without
     // bound; it holds several outputs of the largest size (32512 universes).
-    static constexpr std::size_t maxQueuedBytes = std::size_t{96} * 1024 * 1024;
+    static constexpr std::size_t maxQueuedBytes = std::size_t{64} * 1024 * 1024;
 
     // Counters, for tests and benchmarks; read them from any thread.
     struct Statistics {
@@ -55,6 +55,7 @@ public:
                                      // or dropped on shut-down because they would block
         std::uint64_t received = 0;  // datagrams received (parsed or not)
         std::uint64_t delivered = 0; // datagrams that parsed and reached the handler
+        std::uint64_t receiveErrors = 0;  // receives that failed and were re-armed
     };
 
     // Opens the socket, sets address reuse and broadcast, binds 0.0.0.0:6454,
@@ -137,6 +138,7 @@ private:
     std::atomic<std::uint64_t> dropped_{0};
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> delivered_{0};
+    std::atomic<std::uint64_t> receiveErrors_{0};
 };
 
 }  // namespace zelartnet

@@ -11,3 +11,15 @@ if(WIN32)
   target_compile_definitions(zelartnet PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
   target_link_libraries(zelartnet PUBLIC ws2_32 mswsock)
 endif()
+
+if(ZEL_BUILD_TESTS)
+  # Every test binds UDP port 6454: run through scripts/in-netns.sh, one at a time.
+  add_executable(artnet_engine_tests
+    "${CMAKE_CURRENT_LIST_DIR}/tests/controller_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/core_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
+  target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
+  zel_warnings(artnet_engine_tests)
+  gtest_discover_tests(artnet_engine_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES RESOURCE_LOCK port6454)
+endif()

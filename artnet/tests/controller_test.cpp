@@ -1,0 +1,176 @@
+// What a Controller puts on the wire, captured on 127.0.0.2:6454.
+#include "artnet/art_net_core.h"
+#include "artnet/controller.h"
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace enginetest;
+using zelartnet::ArtNetCore;
+using zelartnet::Controller;
+
+class ControllerOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core = ArtNetCore::instance();
+        controller = core->createController();
+        controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+    }
+
+    std::vector<Dmx> capture(std::size_t expected) {
+        std::vector<Dmx> out;
+        for (const Bytes& d : sink.waitFor(expected)) out.push_back(decodeDmx(d));
+        return out;
+    }
+
+    Capture sink;
+    std::shared_ptr<ArtNetCore> core;
+    std::shared_ptr<Controller> controller;
+};
+
+struct CutCase {
+    std::size_t channels;
+    int net, subnet, universe;
+};
+
+class ControllerCut : public ControllerOutput, public ::testing::WithParamInterface<CutCase> {};
+
+// Every universe: one datagram of 18 + n bytes, consecutive Port-Addresses, the
+// caller's bytes in order, the last universe cut to the remaining (possibly odd)
+// count, one sequence value for the whole output.
+TEST_P(ControllerCut, OneArtDmxPerUniverseWithTheRightSlice) {
+    const CutCase c = GetParam();
+    controller->startNet = c.net;
+    controller->startSubnet = c.subnet;
+    controller->startUniverse = c.universe;
+    const Bytes values = pattern(c.channels);
+    const std::size_t universes = (c.channels + 511) / 512;
+
+    controller->send(values.data(), values.size());
+    const std::vector<Dmx> got = capture(universes);
+    // Nothing more than one datagram per universe.
+    ASSERT_EQ(sink.settle(100ms).size(), universes);
+    ASSERT_EQ(got.size(), universes);
+
+    const unsigned first = static_cast<unsigned>(c.net * 256 + c.subnet * 16 + c.universe);
+    for (std::size_t k = 0; k < universes; ++k) {
+        const Dmx& dmx = got[k];
+        ASSERT_TRUE(dmx.valid) << "universe " << k;
+        const std::size_t n = std::min<std::size_t>(512, c.channels - 512 * k);
+        EXPECT_EQ(dmx.portAddress(), first + k) << "universe " << k;
+        EXPECT_EQ(dmx.length, n) << "universe " << k;
+        EXPECT_EQ(dmx.sequence, 1) << "universe " << k;
+        EXPECT_EQ(dmx.physical, 0) << "universe " << k;
+        ASSERT_TRUE(std::equal(dmx.data.begin(), dmx.data.end(),
+                               values.begin() + static_cast<long>(512 * k)))
+            << "universe " << k;
+    }
+    EXPECT_EQ(controller->sequenceNumber, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ControllerCut,
+    ::testing::Values(CutCase{1, 0, 0, 0}, CutCase{512, 0, 0, 0}, CutCase{600, 0, 0, 0},
+                      CutCase{1024, 0, 0, 0}, CutCase{513 * 3, 3, 2, 1},
+                      // Carry from Universe into Sub-Net and from Sub-Net into Net.
+                      CutCase{1024, 0, 0, 15}, CutCase{1024, 127, 15, 15},
+                      // The largest box from the largest start: Port-Addresses run
+                      // up to 65278, Net 128..254 go out as they are.
+                      CutCase{16646144, 127, 15, 15}),
+    [](const ::testing::TestParamInfo<CutCase>& p) {
+        return std::to_string(p.param.channels) + "ch_from_" + std::to_string(p.param.net) +
+               "_" + std::to_string(p.param.subnet) + "_" + std::to_string(p.param.universe);
+    });
+
+TEST_F(ControllerOutput, BlackoutZeroesOnlyTheDataAndLeavesTheCallersValues) {
+    const Bytes values(1024, 0xAB);
+    const Bytes before = values;
+    controller->blackout = true;
+    controller->send(values.data(), values.size());
+    std::vector<Dmx> got = capture(2);
+    ASSERT_EQ(got.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(got[k].length, 512u);
+        EXPECT_EQ(got[k].portAddress(), k);
+        EXPECT_EQ(got[k].sequence, 1);
+        EXPECT_EQ(got[k].data, Bytes(512, 0));
+    }
+    EXPECT_EQ(values, before);
+
+    controller->blackout = false;
+    controller->send(values.data(), values.size());
+    got = capture(4);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[2].data, Bytes(512, 0xAB));
+    EXPECT_EQ(got[3].data, Bytes(512, 0xAB));
+    EXPECT_EQ(got[3].sequence, 2);
+}
+
+// 1, 2, ..., 255, 1: advanced once per output, never per packet, never 0.
+TEST_F(ControllerOutput, SequenceAdvancesOncePerOutputAndSkipsZero) {
+    const Bytes values = pattern(1024);
+    constexpr int outputs = 256;
+    for (int i = 0; i < outputs; ++i) controller->send(values.data(), values.size());
+    const std::vector<Dmx> got = capture(2 * outputs);
+    ASSERT_EQ(got.size(), 2u * outputs);
+    for (int i = 0; i < outputs; ++i) {
+        const int expected = i % 255 + 1;
+        EXPECT_EQ(got[2 * i].sequence, expected) << "output " << i;
+        EXPECT_EQ(got[2 * i + 1].sequence, expected) << "output " << i;
+    }
+    EXPECT_EQ(controller->sequenceNumber, 2);  // 256 outputs: one full cycle plus one
+}
+
+TEST_F(ControllerOutput, EmptyOutputSendsNothingButAdvancesTheSequence) {
+    const Bytes values = pattern(512);
+    controller->send(values.data(), 0);
+    EXPECT_EQ(controller->sequenceNumber, 2);
+    controller->send(values.data(), values.size());
+    const std::vector<Dmx> got = capture(1);
+    ASSERT_EQ(sink.settle(100ms).size(), 1u);
+    EXPECT_EQ(got[0].sequence, 2);
+}
+
+// Unicast wins over the alternate broadcast switch; the default unicast address
+// 127.0.0.1 reaches the engine's own socket, where a listener sees it.
+TEST_F(ControllerOutput, UnicastWinsOverAltBroadcastAndLoopbackReachesOwnSocket) {
+    const Bytes values = pattern(512, 9);
+    controller->altBroadcast = true;
+    controller->send(values.data(), values.size());
+    const std::vector<Dmx> got = capture(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].data, values);
+
+    auto listener = std::make_shared<RecordingListener>(0, 0, 0, 512);
+    core->addInputListener(listener);
+    auto local = core->createController();
+    EXPECT_EQ(local->unicastAddress, boost::asio::ip::address_v4::loopback());
+    local->altBroadcast = true;
+    local->send(values.data(), values.size());
+    const std::vector<Dmx> heard = listener->waitFor(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].data, values);
+    EXPECT_EQ(sink.settle(100ms).size(), 1u);  // nothing of it went to 127.0.0.2
+}
+
+// An output made right before the last handle goes away still reaches the wire.
+TEST(ControllerShutdown, LastOutputBeforeReleaseIsFlushed) {
+    Capture sink;
+    const Bytes values = pattern(512 * 64);
+    {
+        auto core = ArtNetCore::instance();
+        auto controller = core->createController();
+        controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+        controller->send(values.data(), values.size());
+    }
+    const std::vector<Bytes> got = sink.waitFor(64);
+    ASSERT_EQ(got.size(), 64u);
+    for (std::size_t k = 0; k < 64; ++k) EXPECT_EQ(decodeDmx(got[k]).portAddress(), k);
+}
+
+}  // namespace

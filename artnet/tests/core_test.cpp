@@ -1,0 +1,173 @@
+// Lifetime of the process-wide engine and the delivery of received ArtDmx.
+#include "artnet/art_net_core.h"
+#include "artnet/controller.h"
+#include "artnet/packet_art_poll.h"
+#include "artnet/packet_art_poll_reply.h"
+#include "artnet/packet_art_timecode.h"
+#include "engine_test_support.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace enginetest;
+using zelartnet::ArtNetCore;
+
+struct Resources {
+    std::size_t descriptors = openDescriptors();
+    std::size_t threads = threadCount();
+};
+
+TEST(CoreLifetime, ControllersShareOneEngineThatEndsWithTheLastHandle) {
+    const Resources baseline;
+    std::weak_ptr<ArtNetCore> watch;
+    {
+        auto first = ArtNetCore::instance();
+        auto controllerA = first->createController();
+        auto second = ArtNetCore::instance();
+        auto controllerB = second->createController();
+        watch = first;
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(controllerA->core, first);
+        EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
+        EXPECT_EQ(threadCount(), baseline.threads + 2);  // I/O thread and core thread
+        EXPECT_EQ(first->controllerEntryCount(), 2u);
+
+        // The boxes let go of their engine handles; the Controllers keep it.
+        first.reset();
+        second.reset();
+        ASSERT_FALSE(watch.expired());
+
+        // One box freed: its entry goes with the purge, the engine keeps running.
+        controllerA.reset();
+        controllerB->core->removeExpired();
+        EXPECT_EQ(controllerB->core->controllerEntryCount(), 1u);
+        EXPECT_EQ(ArtNetCore::instance(), controllerB->core);
+        const std::uint8_t one = 1;
+        controllerB->send(&one, 1);
+    }
+    // The last release tore everything down before it returned.
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(openDescriptors(), baseline.descriptors);
+    EXPECT_EQ(threadCount(), baseline.threads);
+    EXPECT_TRUE(wildcardArtNetSockets().empty());
+
+    auto again = ArtNetCore::instance();
+    EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
+}
+
+TEST(CoreLifetime, RepeatedCyclesLeaveNothingBehind) {
+    const Resources baseline;
+    Capture sink;
+    const Bytes values = pattern(2048);
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        auto controller = ArtNetCore::instance()->createController();
+        controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+        controller->startUniverse = cycle % 16;
+        controller->send(values.data(), values.size());
+        controller.reset();
+        ASSERT_EQ(openDescriptors(), baseline.descriptors + 1) << "cycle " << cycle;  // sink
+        ASSERT_EQ(threadCount(), baseline.threads + 1) << "cycle " << cycle;          // sink
+    }
+    // Every cycle's output made it out although each engine was gone right after.
+    EXPECT_EQ(sink.waitFor(30 * 4).size(), 30u * 4);
+}
+
+TEST(CoreLifetime, FailedConstructionLeavesNoEngineAndTheNextCallRetries) {
+    const Resources baseline;
+    {
+        // Bound without address reuse, this socket makes the engine's bind fail.
+        RawSocket blocker;
+        blocker.bind("0.0.0.0", 6454);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                ArtNetCore::instance();
+                FAIL() << "construction succeeded although port 6454 was taken";
+            } catch (const boost::system::system_error& error) {
+                EXPECT_NE(std::string(error.what()).find("bind"), std::string::npos) << error.what();
+                EXPECT_EQ(error.code(), boost::asio::error::address_in_use);
+            }
+            EXPECT_EQ(openDescriptors(), baseline.descriptors + 1);  // the blocker
+            EXPECT_EQ(threadCount(), baseline.threads);
+        }
+    }
+    auto core = ArtNetCore::instance();
+    EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
+    EXPECT_EQ(threadCount(), baseline.threads + 2);
+}
+
+// Received ArtDmx reaches exactly the listeners whose window holds its
+// Port-Address; a listener that went away does not silence later ones.
+TEST(CoreListeners, ArtDmxGoesToMatchingLiveListenersPastExpiredOnes) {
+    auto core = ArtNetCore::instance();
+    auto gone = std::make_shared<RecordingListener>(0, 0, 0, 512 * 16);
+    auto low = std::make_shared<RecordingListener>(0, 0, 0, 1024);    // 0 and 1
+    auto high = std::make_shared<RecordingListener>(1, 2, 3, 1);      // 0x123 only
+    auto none = std::make_shared<RecordingListener>(0, 0, 5, 0);      // an empty window
+    core->addInputListener(gone);
+    core->addInputListener(low);
+    core->addInputListener(high);
+    core->addInputListener(none);
+    gone.reset();
+
+    RawSocket peer;
+    for (unsigned port : {0u, 2u, 0x123u, 0x124u, 5u, 0x122u, 1u}) {
+        peer.sendTo(encodeDmx(port, pattern(4, port)), "127.0.0.1");
+    }
+    const std::vector<Dmx> lowGot = low->waitFor(2);
+    ASSERT_EQ(lowGot.size(), 2u);
+    EXPECT_EQ(lowGot[0].portAddress(), 0u);
+    EXPECT_EQ(lowGot[0].data, pattern(4, 0));
+    EXPECT_EQ(lowGot[1].portAddress(), 1u);
+    const std::vector<Dmx> highGot = high->waitFor(1);
+    ASSERT_EQ(highGot.size(), 1u);
+    EXPECT_EQ(highGot[0].portAddress(), 0x123u);
+    EXPECT_TRUE(none->packets().empty());
+    // The last datagram was for `low`, so everything before it has been handled.
+    EXPECT_EQ(low->packets().size(), 2u);
+    EXPECT_EQ(high->packets().size(), 1u);
+
+    EXPECT_EQ(core->inputListenerEntryCount(), 4u);
+    core->removeExpired();
+    EXPECT_EQ(core->inputListenerEntryCount(), 3u);
+}
+
+// ArtPoll, ArtPollReply and ArtTimeCode are decoded and left alone: no listener
+// hears them and nothing is sent in reply.
+TEST(CoreListeners, OtherPacketKindsAreDecodedAndIgnored) {
+    auto core = ArtNetCore::instance();
+    auto everything = std::make_shared<RecordingListener>(0, 0, 0, 16646144);
+    core->addInputListener(everything);
+    Capture replies("127.0.0.3");
+
+    auto bytesOf = [](const zelartnet::Packet& packet) {
+        Bytes b(1024);
+        std::uint8_t* cursor = b.data();
+        packet.write(cursor);
+        b.resize(static_cast<std::size_t>(cursor - b.data()));
+        return b;
+    };
+    zelartnet::PacketArtPoll poll;
+    zelartnet::PacketArtPollReply pollReply;
+    zelartnet::PacketArtTimecode timecode;
+    RawSocket peer;
+    peer.bind("127.0.0.3", 0);  // replies, if any, would go back here
+    for (const Bytes& b : {bytesOf(poll), bytesOf(pollReply), bytesOf(timecode)}) {
+        peer.sendTo(b, "127.0.0.1");
+    }
+    peer.sendTo(encodeDmx(9, pattern(2)), "127.0.0.1");
+    ASSERT_EQ(everything->waitFor(1).size(), 1u);
+    EXPECT_EQ(everything->packets()[0].portAddress(), 9u);
+    const zelartnet::ArtNetUdpService::Statistics s = core->udpService().statistics();
+    EXPECT_EQ(s.delivered, 4u);
+    EXPECT_EQ(s.queued, 0u);
+    EXPECT_TRUE(replies.settle(100ms).empty());
+}
+
+}  // namespace
