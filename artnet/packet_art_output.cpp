@@ -18,8 +18,8 @@ void PacketArtOutput::write(std::uint8_t*& cursor) const {
     // to more by hand, the packet still goes out self-consistent as 512 channels
     // rather than reading past `data` or announcing bytes it does not carry.
     const std::size_t count = std::min(length(), maxLength);
+    std::uint8_t* const start = cursor;
     writeHeader(cursor, true);
-    std::uint8_t* const start = cursor - header::sizeWithVersion;
     start[Offset::sequence] = sequence;
     start[Offset::physical] = physical;
     start[Offset::subUni] = subUni;
