@@ -219,6 +219,7 @@ class MAXHOST_API Box {
 
  private:
   friend class Host;
+  friend struct HostAccess;
   struct Impl;
   explicit Box(std::unique_ptr<Impl> impl);
   ~Box();

@@ -1,0 +1,249 @@
+// Records behind the opaque types of max_api.h and the shared state of the host.
+// Private to the MaxAPI library.
+#ifndef ZEL_MAXAPI_INTERNAL_H
+#define ZEL_MAXAPI_INTERNAL_H
+
+#include "maxhost/host.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <exception>
+#include <thread>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace maxhost {
+namespace detail {
+
+// o_magic of the objects the host makes; tells them apart in freeobject and object_method.
+constexpr t_ptr_int kMagicInstance = 0x5a454c49;  // instance of a registered class
+constexpr t_ptr_int kMagicAttr = 0x5a454c41;
+constexpr t_ptr_int kMagicClock = 0x5a454c43;
+constexpr t_ptr_int kMagicOutlet = 0x5a454c4f;
+constexpr t_ptr_int kMagicFreed = 0x5a454c46;
+
+struct Method {
+  std::string name;
+  t_symbol *sym = nullptr;
+  method fn = nullptr;
+  std::vector<long> types;
+};
+
+struct Attr {
+  t_object header;  // first: an attribute is a t_object to the API
+  std::string name;
+  t_symbol *sym = nullptr;
+  t_symbol *type = nullptr;
+  long flags = 0;
+  method get = nullptr;  // custom getter, null for the host's
+  method set = nullptr;  // custom setter, null for the host's
+  long offset = 0;
+  long size = 1;
+  long offsetcount = -1;  // arrays: where the count lives, -1 for single values
+  bool clip_min_on = false;
+  bool clip_max_on = false;
+  double clip_min = 0;
+  double clip_max = 0;
+  std::vector<std::pair<std::string, Atoms>> metadata;
+};
+
+struct InstanceState;
+class Scheduler;
+
+// Default accessors, the clip filter and the set/get paths every caller shares.
+t_max_err attr_set(t_object *x, Attr *attr, long ac, const t_atom *av);
+Atoms attr_get(t_object *x, Attr *attr);
+Attr *find_attr(t_class *c, t_symbol *name);
+t_class *class_of(const void *x);           // null when x is no instance of ours
+InstanceState *state_of(const void *x);      // null when x is no instance of ours
+
+// Delivers a typed message with Max's rules (see Box::send); posts the errors.
+bool dispatch(t_object *x, t_symbol *sel, long ac, const t_atom *av);
+
+// Calls a creator registered with class_new; null when the arguments do not fit.
+void *call_creator(t_class *c, t_symbol *s, long ac, const t_atom *av, std::string *error);
+
+// Console entry for every posting call.
+void console_post(ConsoleLine::Kind kind, const void *x, std::string text);
+std::string vformat(const char *fmt, va_list ap);
+
+// Text of an atom without quotes: symbol names as they are.
+std::string plain_text(const t_atom &a);
+std::string plain_text(const Atoms &list);
+
+}  // namespace detail
+}  // namespace maxhost
+
+struct maxclass {
+  t_ptr_int magic = 0;
+  std::string name;
+  t_symbol *sym = nullptr;
+  method mnew = nullptr;
+  method mfree = nullptr;
+  long size = 0;
+  std::vector<long> creator_types;
+  t_symbol *name_space = nullptr;
+  std::vector<maxhost::detail::Method> methods;
+  std::vector<std::unique_ptr<maxhost::detail::Attr>> attrs;
+
+  const maxhost::detail::Method *find_method(t_symbol *s) const {
+    for (const auto &m : methods)
+      if (m.sym == s) return &m;
+    return nullptr;
+  }
+};
+
+struct outlet {
+  t_object header;
+  maxhost::detail::InstanceState *owner = nullptr;
+  std::string type;
+  std::size_t made = 0;  // creation order, 0 first
+  std::vector<maxhost::Box *> targets;  // guarded by InstanceState::mu
+};
+
+struct clock {
+  t_object header;
+  void *owner = nullptr;
+  method fn = nullptr;
+  // Scheduler bookkeeping, guarded by the scheduler's mutex.
+  bool armed = false;
+  double due = 0;
+  std::uint64_t seq = 0;
+  bool free_pending = false;
+};
+
+namespace maxhost {
+namespace detail {
+
+struct InstanceState {
+  t_class *cls = nullptr;
+  std::string box_name;
+  Box *box = nullptr;
+  std::vector<std::unique_ptr<outlet>> outlets;  // in creation order
+  mutable std::mutex mu;                          // events, disabled set, targets
+  std::vector<OutletEvent> events;
+  std::set<std::string> disabled;
+};
+
+// Clocks and the scheduler thread.
+class Scheduler {
+ public:
+  Scheduler();
+  ~Scheduler();
+  void stop();
+
+  void arm(t_clock *c, double delay_ms);
+  void unset(t_clock *c);
+  void free_clock(t_clock *c);
+  double now() const;
+  void advance(double ms);
+  void run(const std::function<void()> &fn);
+  void set_mode(TimeMode mode);
+  TimeMode mode() const;
+  void clear();
+  std::size_t pending() const;
+  std::thread::id id() const { return id_; }
+  bool on_thread() const { return std::this_thread::get_id() == id_; }
+
+ private:
+  struct Task {
+    const std::function<void()> *fn;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  using Key = std::tuple<double, std::uint64_t, t_clock *>;
+
+  void loop();
+  void fire(std::unique_lock<std::mutex> &lk, t_clock *c);
+  double real_now_locked() const;
+  double now_locked() const;
+
+  mutable std::mutex mu_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::set<Key> queue_;
+  std::uint64_t seq_ = 0;
+  TimeMode mode_ = TimeMode::virtual_time;
+  double vnow_ = 0;
+  std::chrono::steady_clock::time_point real_base_;
+  double real_base_ms_ = 0;
+  bool advancing_ = false;
+  double target_ = 0;
+  std::deque<Task *> tasks_;
+  t_clock *firing_ = nullptr;
+  double firing_due_ = 0;
+  bool stop_ = false;
+  std::thread::id id_;
+  std::thread thread_;
+};
+
+}  // namespace detail
+
+struct Box::Impl {
+  std::string name;
+  std::string class_name;
+  std::string text;
+  t_object *obj = nullptr;
+  detail::InstanceState *state = nullptr;
+};
+
+struct Host::Impl {
+  std::thread::id main_id;
+
+  mutable std::mutex console_mu;
+  std::vector<ConsoleLine> console;
+  std::function<void(const ConsoleLine &)> sink;
+
+  mutable std::mutex class_mu;
+  std::vector<std::unique_ptr<maxclass>> classes;
+  std::vector<std::string> *loading_classes = nullptr;  // collects classes made during a load
+
+  struct Library {
+    std::string path;
+    void *handle = nullptr;
+    LoadResult result;
+  };
+  std::mutex load_mu;
+  std::vector<Library> libraries;
+
+  mutable std::recursive_mutex box_mu;
+  std::vector<Box *> boxes;
+  std::function<void(const OutletEvent &)> observer;  // guarded by box_mu
+
+  struct Deferred {
+    void *ob;
+    method fn;
+    t_symbol *sym;
+    Atoms args;
+  };
+  std::mutex defer_mu;
+  std::deque<Deferred> deferred;
+
+  detail::Scheduler scheduler;
+};
+
+// Reaches the host's state from the C API.
+struct HostAccess {
+  using Impl = Host::Impl;
+  using Deferred = Host::Impl::Deferred;
+  static Host::Impl &impl() { return *Host::instance().impl_; }
+  static Box *make_box(std::unique_ptr<Box::Impl> impl) { return new Box(std::move(impl)); }
+  static void delete_box(Box *b) { delete b; }
+  static Box::Impl &box(Box &b) { return *b.impl_; }
+};
+
+}  // namespace maxhost
+
+#endif  // ZEL_MAXAPI_INTERNAL_H
