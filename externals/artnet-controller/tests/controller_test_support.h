@@ -1,0 +1,256 @@
+// Shared pieces of the zel.artnet.controller tests: loading the built external
+// into the stand-in host, a UDP socket that captures what a box puts on the
+// wire, and fixtures that reset the host around every test.
+#pragma once
+
+#include <maxhost/host.h>
+
+#include "artnet/packet_art_output.h"
+#include "artnet/parse_packet.h"
+#include "artnet/tests/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace controller_test {
+
+using maxhost::Atoms;
+using maxhost::Box;
+using maxhost::Host;
+using maxhost::atoms;
+
+inline Host &host() {
+    return Host::instance();
+}
+
+struct LoadedExternal {
+    maxhost::LoadResult result;
+    std::vector<maxhost::ConsoleLine> console;  // what loading posted
+};
+
+// Loads the external built next to this test (its path comes from the build),
+// once per process.
+inline const LoadedExternal &loadedExternal() {
+    static const LoadedExternal loaded = [] {
+        host().clear_console();
+        LoadedExternal l;
+        l.result = host().load(ZEL_CONTROLLER_EXTERNAL);
+        l.console = host().console();
+        return l;
+    }();
+    return loaded;
+}
+
+inline const maxhost::LoadResult &loadExternal() {
+    return loadedExternal().result;
+}
+
+inline std::size_t bangCount(const Box &box) {
+    std::size_t n = 0;
+    for (const maxhost::OutletEvent &e : box.events()) {
+        if (e.outlet == 0 && e.selector == "bang") ++n;
+    }
+    return n;
+}
+
+inline t_atom_long attrLong(const Box &box, const std::string &name) {
+    const Atoms a = box.get_attr(name);
+    if (a.size() != 1) throw std::runtime_error(name + ": getter gave no single atom");
+    return atom_getlong(&a[0]);
+}
+
+inline double attrFloat(const Box &box, const std::string &name) {
+    const Atoms a = box.get_attr(name);
+    if (a.size() != 1) throw std::runtime_error(name + ": getter gave no single atom");
+    return atom_getfloat(&a[0]);
+}
+
+inline std::string attrText(const Box &box, const std::string &name) {
+    return maxhost::atoms_text(box.get_attr(name));
+}
+
+// Error lines of the console, as the external wrote them.
+inline std::vector<std::string> errorTexts() {
+    std::vector<std::string> out;
+    for (const maxhost::ConsoleLine &line : host().console()) {
+        if (line.kind == maxhost::ConsoleLine::Kind::error) out.push_back(line.text);
+    }
+    return out;
+}
+
+// One decoded ArtDmx as it arrived.
+struct Frame {
+    std::uint8_t sequence = 0;
+    std::uint8_t physical = 0;
+    std::uint16_t portAddress = 0;
+    std::size_t length = 0;
+    std::size_t datagramSize = 0;
+    std::vector<std::uint8_t> data;  // `length` bytes
+};
+
+// What a box sends to <address>:6454, received by the engine tests' capture
+// socket (it shares the port with the engine's own socket; bound to one
+// loopback address it is the more specific match, so the kernel hands it every
+// datagram sent there) and decoded by the wire layer.
+class UdpCapture {
+public:
+    explicit UdpCapture(const char *address = "127.0.0.2") : capture_(address) {}
+
+    // Waits up to `timeoutMs` for the next `count` datagrams; returns what came.
+    // Sends leave through the engine's I/O thread, after the handler returned.
+    std::vector<Frame> take(std::size_t count, int timeoutMs = 5000) {
+        const std::vector<enginetest::Bytes> all =
+            capture_.waitFor(consumed_ + count, std::chrono::milliseconds(timeoutMs));
+        return consume(all, consumed_ + count);
+    }
+
+    // Everything that arrives within `quietMs` from now.
+    std::vector<Frame> idle(int quietMs = 100) {
+        const std::vector<enginetest::Bytes> all =
+            capture_.settle(std::chrono::milliseconds(quietMs));
+        return consume(all, all.size());
+    }
+
+private:
+    std::vector<Frame> consume(const std::vector<enginetest::Bytes> &all, std::size_t upTo) {
+        std::vector<Frame> frames;
+        upTo = std::min(upTo, all.size());
+        for (; consumed_ < upTo; ++consumed_) frames.push_back(decode(all[consumed_]));
+        return frames;
+    }
+
+    static Frame decode(const enginetest::Bytes &datagram) {
+        Frame frame;
+        frame.datagramSize = datagram.size();
+        std::unique_ptr<zelartnet::Packet> packet;
+        if (zelartnet::parsePacket(datagram.data(), datagram.size(), packet) != zelartnet::Ok) {
+            return frame;  // length 0 and no data: fails any content check
+        }
+        auto *dmx = dynamic_cast<zelartnet::PacketArtOutput *>(packet.get());
+        if (!dmx) return frame;
+        frame.sequence = dmx->sequence;
+        frame.physical = dmx->physical;
+        frame.portAddress = dmx->portAddress();
+        frame.length = dmx->length();
+        frame.data.assign(dmx->data.begin(), dmx->data.begin() + static_cast<long>(frame.length));
+        return frame;
+    }
+
+    enginetest::Capture capture_;
+    std::size_t consumed_ = 0;
+};
+
+inline std::uint8_t nextSequence(std::uint8_t s) {
+    return s == 255 ? 1 : static_cast<std::uint8_t>(s + 1);
+}
+
+// Follows one box's outputs on the wire. Every output bangs once and puts one
+// frame per universe on the wire, all with the next sequence value, so an
+// output that should not have happened shows up both as an extra bang and as a
+// skipped sequence value.
+class Probe {
+public:
+    Probe(Box &box, UdpCapture &capture, std::uint8_t lastSequence, std::size_t universes = 1)
+        : box_(box), capture_(capture), lastSequence_(lastSequence), universes_(universes),
+          bangs_(bangCount(box)) {}
+
+    void setUniverses(std::size_t universes) { universes_ = universes; }
+    std::uint8_t lastSequence() const { return lastSequence_; }
+
+    // Exactly one output since the last check: its frames.
+    std::vector<Frame> expectOutput() {
+        EXPECT_EQ(bangCount(box_), bangs_ + 1) << "bangs since the last check";
+        bangs_ = bangCount(box_);
+        return takeOutput();
+    }
+
+    // No output since the last check. A "bang" sent now must be the very next
+    // output; its frames show what the box holds.
+    std::vector<Frame> expectNoOutput() {
+        EXPECT_EQ(bangCount(box_), bangs_) << "bangs since the last check";
+        box_.send_bang();
+        bangs_ = bangCount(box_);
+        return takeOutput();
+    }
+
+private:
+    std::vector<Frame> takeOutput() {
+        std::vector<Frame> frames = capture_.take(universes_);
+        EXPECT_EQ(frames.size(), universes_) << "frames of one output";
+        const std::uint8_t expected = nextSequence(lastSequence_);
+        for (const Frame &f : frames) EXPECT_EQ(f.sequence, expected) << "sequence";
+        if (!frames.empty()) lastSequence_ = frames.back().sequence;
+        return frames;
+    }
+
+    Box &box_;
+    UdpCapture &capture_;
+    std::uint8_t lastSequence_;
+    std::size_t universes_;
+    std::size_t bangs_;
+};
+
+// Every test starts from a host with the external loaded, no boxes, an empty
+// console and virtual time at 0.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host().reset();
+        const maxhost::LoadResult &load = loadExternal();
+        ASSERT_TRUE(load.ok) << load.error;
+        host().clear_console();
+    }
+    void TearDown() override { host().reset(); }
+
+    Box &create(const std::string &text, const std::string &name = "") {
+        std::string error;
+        Box *box = host().create(text, name, &error);
+        if (!box) throw std::runtime_error("cannot create \"" + text + "\": " + error);
+        return *box;
+    }
+};
+
+// Boxes whose outputs go to 127.0.0.2, where the capture socket listens. The
+// creation-time frame goes to 127.0.0.1 (the default destination), before the
+// box arguments apply, and so never reaches the capture.
+class WireTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        capture = std::make_unique<UdpCapture>("127.0.0.2");
+    }
+    void TearDown() override {
+        HostTest::TearDown();
+        capture.reset();
+    }
+
+    Box &createCaptured(const std::string &arguments = "") {
+        return create("zel.artnet.controller @unicast_ip 127.0.0.2 " + arguments);
+    }
+
+    // A box in `mode` whose outputs reach the capture, with a probe that has
+    // already seen what the mode setter of its arguments sent. The creation
+    // frame (sequence 1) went to 127.0.0.1.
+    std::pair<Box *, Probe> createProbed(t_atom_long mode, const std::string &arguments = "",
+                                         std::size_t universes = 1) {
+        Box &box = createCaptured(arguments + " @mode " + std::to_string(mode));
+        std::uint8_t last = 1;
+        if (mode == 3 || mode == 4) {
+            const std::vector<Frame> frames = capture->take(universes);
+            EXPECT_EQ(frames.size(), universes) << "frames of the mode setter's output";
+            if (!frames.empty()) last = frames.back().sequence;
+        }
+        return {&box, Probe(box, *capture, last, universes)};
+    }
+
+    std::unique_ptr<UdpCapture> capture;
+};
+
+}  // namespace controller_test

@@ -1,0 +1,96 @@
+// One box driven from two threads at once: the scheduler thread outputs (the
+// clock in mode 4, and messages from timed sources) while the main thread
+// resizes the box, changes its settings and sets channels. Meant for the
+// ThreadSanitizer build, which reports any access of the two threads that the
+// box does not order; in the other builds it still checks that nothing is lost,
+// torn or crashed.
+
+#include "controller_test_support.h"
+
+#include <atomic>
+#include <thread>
+
+namespace controller_test {
+namespace {
+
+class Race : public WireTest {};
+
+TEST_F(Race, SchedulerOutputsWhileTheMainThreadResizesAndSets) {
+    Box &box = createCaptured("@mode 4 @framerate 44");
+    std::atomic<bool> stop{false};
+    std::atomic<int> timedMessages{0};
+
+    // Virtual time advanced as fast as the clock can go, from a thread of its
+    // own; each step fires the mode 4 tick and a "bang" from a timed source,
+    // both on the scheduler thread.
+    std::thread timer([&] {
+        while (!stop.load()) {
+            host().run_on_scheduler([&] {
+                box.send_bang();
+                box.send("list", atoms(1, 2, 3));
+                ++timedMessages;
+            });
+            host().advance(1000.0 / 44.0);
+        }
+    });
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    int round = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ++round;
+        box.set_attr("num_channels", atoms(512 + (round * 977) % 3000));
+        box.send("channel", atoms(1, round % 256));
+        box.send_list(atoms(round % 256, 7, 8, 9));
+        box.set_attr("num_universes", atoms(1 + round % 5));
+        box.send("setchannel", atoms(1 + round % 512, round % 256));
+        box.set_attr("universe", atoms(round % 16));
+        box.set_attr("unicast_ip", atoms(round % 2 ? "127.0.0.2" : "127.0.0.1"));
+        box.set_attr("blackout", atoms(round % 3 == 0 ? 1 : 0));
+        box.set_attr("framerate", atoms(10.0 + round % 30));
+        (void)box.get_attr("num_channels");
+        (void)box.get_attr("mode");
+    }
+    stop = true;
+    timer.join();
+    box.set_attr("unicast_ip", atoms("127.0.0.2"));
+    capture->idle(200);
+
+    EXPECT_GT(round, 100);
+    EXPECT_GT(timedMessages.load(), 20);
+    // The box is whole: one more output carries what the main thread set last.
+    box.set_attr("blackout", atoms(0));
+    box.set_attr("num_universes", atoms(2));
+    box.set_attr("universe", atoms(0));
+    box.send("set", atoms(11, 12));
+    capture->idle(200);
+    box.send_bang();
+    const std::vector<Frame> frames = capture->take(2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].portAddress, 0);
+    EXPECT_EQ(frames[0].data[0], 11);
+    EXPECT_EQ(frames[0].data[1], 12);
+    EXPECT_EQ(frames[1].length, 512u);
+    const std::vector<std::string> errors = errorTexts();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " errors, first: " << errors.front();
+}
+
+TEST_F(Race, RealTimeClockWhileTheMainThreadResizes) {
+    host().set_time_mode(maxhost::TimeMode::real_time);
+    Box &box = createCaptured("@mode 4 @framerate 44 @num_universes 4");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    int round = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ++round;
+        box.set_attr("num_universes", atoms(1 + round % 8));
+        box.send_list(atoms(round % 256));
+        box.set_attr("num_channels", atoms(1 + (round * 131) % 4096));
+    }
+    // About 44 ticks ran on the scheduler thread against this.
+    std::size_t scheduled = 0;
+    for (const maxhost::OutletEvent &e : box.events()) scheduled += e.on_scheduler ? 1 : 0;
+    EXPECT_GT(scheduled, 20u);
+    host().free_box(&box);
+}
+
+}  // namespace
+}  // namespace controller_test

@@ -1,0 +1,219 @@
+// Every output of a box on real UDP: universes, Lengths, Port-Addresses,
+// sequence values, blackout data and one bang per output.
+
+#include "controller_test_support.h"
+
+namespace controller_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ramp(std::size_t count, unsigned seed) {
+    Bytes out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((i * 7 + seed) % 251 + 1);
+    return out;
+}
+
+Atoms asList(const Bytes &values) {
+    Atoms out;
+    for (std::uint8_t v : values) out.push_back(maxhost::make_atom(static_cast<t_atom_long>(v)));
+    return out;
+}
+
+class Wire : public WireTest {};
+
+struct SizeCase {
+    const char *arguments;
+    std::size_t channelCount;
+    std::uint16_t firstPortAddress;
+};
+
+TEST_F(Wire, UniversesLengthsPortAddressesAndData) {
+    const SizeCase cases[] = {
+        {"@num_channels 1", 1, 0},
+        {"@num_channels 511", 511, 0},
+        {"@num_channels 600", 600, 0},
+        {"@num_universes 2", 1024, 0},
+        {"@num_channels 1537 @universe 3", 1537, 3},
+        {"@universe 15 @num_universes 2", 1024, 15},
+        {"@net 1 @subnet 2 @universe 3 @num_universes 3", 1536, 0x123},
+        {"@net 127 @subnet 15 @universe 15 @num_universes 2", 1024, 0x7FFF},
+        {"@num_universes 40", 40 * 512, 0},
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        host().reset();
+        const std::size_t universes = (c.channelCount + 511) / 512;
+        auto [box, probe] = createProbed(1, c.arguments, universes);
+        const Bytes values = ramp(c.channelCount, static_cast<unsigned>(universes));
+        box->send_list(asList(values));
+        const std::vector<Frame> frames = probe.expectOutput();
+        ASSERT_EQ(frames.size(), universes);
+        for (std::size_t k = 0; k < universes; ++k) {
+            SCOPED_TRACE(k);
+            const std::size_t length = std::min<std::size_t>(512, c.channelCount - 512 * k);
+            EXPECT_EQ(frames[k].portAddress, static_cast<std::uint16_t>(c.firstPortAddress + k));
+            EXPECT_EQ(frames[k].length, length);
+            EXPECT_EQ(frames[k].datagramSize, 18 + length);
+            EXPECT_EQ(frames[k].physical, 0);
+            EXPECT_EQ(frames[k].data, Bytes(values.begin() + static_cast<long>(512 * k),
+                                            values.begin() + static_cast<long>(512 * k + length)));
+        }
+    }
+}
+
+TEST_F(Wire, SequenceRunsOneTo255AndWrapsPastZeroOverManyOutputs) {
+    auto [box, probe] = createProbed(0, "@num_universes 2", 2);
+    // The creation frame carried 1; the next 300 outputs carry 2..255, 1.. and
+    // the probe checks each against the one before.
+    for (int i = 0; i < 300; ++i) {
+        box->send_bang();
+        const std::vector<Frame> frames = probe.expectOutput();
+        ASSERT_EQ(frames.size(), 2u);
+        ASSERT_NE(frames[0].sequence, 0);
+    }
+    EXPECT_EQ(probe.lastSequence(), static_cast<std::uint8_t>((1 + 300 - 1) % 255 + 1));
+}
+
+TEST_F(Wire, BlackoutSendsZerosAndKeepsTheValues) {
+    auto [box, probe] = createProbed(1, "@num_universes 2", 2);
+    const Bytes values = ramp(1024, 5);
+    box->send_list(asList(values));
+    probe.expectOutput();
+
+    box->set_attr("blackout", atoms(1));
+    std::vector<Frame> frames = probe.expectOutput();
+    ASSERT_EQ(frames.size(), 2u);
+    for (const Frame &f : frames) {
+        EXPECT_EQ(f.length, 512u);
+        EXPECT_EQ(f.data, Bytes(512, 0));
+    }
+    EXPECT_EQ(frames[1].portAddress, 1);
+
+    box->set_attr("blackout", atoms(0));
+    frames = probe.expectOutput();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].data, Bytes(values.begin(), values.begin() + 512));
+    EXPECT_EQ(frames[1].data, Bytes(values.begin() + 512, values.end()));
+}
+
+TEST_F(Wire, BlackoutInModeZeroWaitsForBang) {
+    auto [box, probe] = createProbed(0);
+    box->send("set", atoms(9, 9, 9));
+    box->set_attr("blackout", atoms(1));
+    const std::vector<Frame> frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, Bytes(512, 0));
+}
+
+TEST_F(Wire, ResizingKeepsTheRemainingValuesAndZeroesTheAddedOnes) {
+    auto [box, probe] = createProbed(0, "@num_channels 1024", 2);
+    const Bytes values = ramp(1024, 9);
+    box->send("set", asList(values));
+    box->set_attr("num_channels", atoms(100));
+    probe.setUniverses(1);
+    std::vector<Frame> frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].length, 100u);
+    EXPECT_EQ(frames[0].data, Bytes(values.begin(), values.begin() + 100));
+
+    box->set_attr("num_channels", atoms(1024));
+    probe.setUniverses(2);
+    frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 2u);
+    Bytes expected(values.begin(), values.begin() + 100);
+    expected.resize(512, 0);
+    EXPECT_EQ(frames[0].data, expected);
+    EXPECT_EQ(frames[1].data, Bytes(512, 0));
+
+    // Universe counts resize the same way.
+    box->send("set", asList(values));
+    box->set_attr("num_universes", atoms(1));
+    probe.setUniverses(1);
+    frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, Bytes(values.begin(), values.begin() + 512));
+}
+
+TEST_F(Wire, SyncUniversesChangesNothingOnTheWire) {
+    auto [box, probe] = createProbed(0, "@num_universes 3", 3);
+    const Bytes values = ramp(1536, 3);
+    box->send("set", asList(values));
+    std::vector<std::vector<Frame>> outputs;
+    for (t_atom_long sync : {1, 0, 1}) {
+        box->set_attr("sync_universes", atoms(sync));
+        EXPECT_EQ(attrLong(*box, "sync_universes"), sync);
+        outputs.push_back(probe.expectNoOutput());
+    }
+    ASSERT_EQ(outputs.size(), 3u);
+    for (std::size_t i = 1; i < outputs.size(); ++i) {
+        ASSERT_EQ(outputs[i].size(), outputs[0].size());
+        for (std::size_t k = 0; k < outputs[i].size(); ++k) {
+            EXPECT_EQ(outputs[i][k].portAddress, outputs[0][k].portAddress);
+            EXPECT_EQ(outputs[i][k].length, outputs[0][k].length);
+            EXPECT_EQ(outputs[i][k].data, outputs[0][k].data);
+        }
+    }
+}
+
+TEST_F(Wire, StartAddressChangesApplyFromTheNextSend) {
+    auto [box, probe] = createProbed(0, "@num_universes 2", 2);
+    box->set_attr("universe", atoms(15));
+    std::vector<Frame> frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].portAddress, 15);
+    EXPECT_EQ(frames[1].portAddress, 16);  // carries into the Sub-Net
+    box->set_attr("net", atoms(3));
+    box->set_attr("subnet", atoms(4));
+    frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].portAddress, 3 * 256 + 4 * 16 + 15);
+}
+
+TEST_F(Wire, DestinationFollowsUnicastIp) {
+    UdpCapture third("127.0.0.3");
+    auto [box, probe] = createProbed(0);
+    box->set_attr("unicast_ip", atoms("127.0.0.3"));
+    box->send_bang();
+    EXPECT_EQ(third.take(1).size(), 1u);
+    box->set_attr("unicast_ip", atoms("nonsense"));  // keeps 127.0.0.3
+    box->send_bang();
+    EXPECT_EQ(third.take(1).size(), 1u);
+    EXPECT_TRUE(capture->idle().empty());
+}
+
+TEST_F(Wire, OneBangPerOutputOverABurst) {
+    auto [box, probe] = createProbed(1, "@num_universes 4", 4);
+    const std::size_t before = bangCount(*box);
+    for (int i = 0; i < 50; ++i) box->send_list(atoms(i + 1));
+    EXPECT_EQ(bangCount(*box), before + 50);
+    const std::vector<Frame> frames = capture->take(200);
+    ASSERT_EQ(frames.size(), 200u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].sequence, static_cast<std::uint8_t>(probe.lastSequence() + 1 + i / 4));
+        EXPECT_EQ(frames[i].portAddress, i % 4);
+        if (i % 4 == 0) {
+            EXPECT_EQ(frames[i].data[0], i / 4 + 1);
+        }
+    }
+    EXPECT_TRUE(capture->idle().empty());
+}
+
+TEST_F(Wire, ClockOutputsReachTheWireFromTheSchedulerThread) {
+    auto [box, probe] = createProbed(4, "@num_universes 2 @framerate 20", 2);
+    box->send("set", atoms(42));
+    box->clear_events();
+    for (int i = 0; i < 5; ++i) {
+        host().advance(50);
+        const std::vector<Frame> frames = capture->take(2);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].data[0], 42);
+    }
+    const std::vector<maxhost::OutletEvent> events = box->events();
+    ASSERT_EQ(events.size(), 5u);
+    for (const maxhost::OutletEvent &e : events) EXPECT_TRUE(e.on_scheduler) << e.text();
+    (void)probe;
+}
+
+}  // namespace
+}  // namespace controller_test
