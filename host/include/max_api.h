@@ -114,41 +114,44 @@ typedef enum {
   A_COMMA = 11   /* comma */
 } e_max_atomtypes;
 
-struct object;
-struct messlist;
-struct inlet;
-struct outlet;
+/* Struct tags carry a prefix so that they never meet C++ names of the same
+ * spelling (c74::min::atom, c74::min::outlet) under a using-directive; code
+ * names the types only through their t_ typedefs. */
+struct maxapi_object;
+struct maxapi_messlist;
+struct maxapi_inlet;
+struct maxapi_outlet;
 
 /* The header at the start of every object record. */
-typedef struct object {
-  struct messlist *o_messlist;
+typedef struct maxapi_object {
+  struct maxapi_messlist *o_messlist;
   t_ptr_int o_magic;
-  struct inlet *o_inlet;
-  struct outlet *o_outlet;
+  struct maxapi_inlet *o_inlet;
+  struct maxapi_outlet *o_outlet;
 } t_object;
 
 /* An interned string; only gensym makes them, so equal names are equal pointers. */
-typedef struct symbol {
+typedef struct maxapi_symbol {
   char *s_name;
-  struct object *s_thing;
+  struct maxapi_object *s_thing;
 } t_symbol;
 
-union word {
+union maxapi_word {
   t_atom_long w_long;
   t_atom_float w_float;
-  struct symbol *w_sym;
-  struct object *w_obj;
+  struct maxapi_symbol *w_sym;
+  struct maxapi_object *w_obj;
 };
 
 /* A tagged value: a_type is one of A_NOTHING, A_LONG, A_FLOAT, A_SYM, A_OBJ, A_SEMI, A_COMMA. */
-typedef struct atom {
+typedef struct maxapi_atom {
   short a_type;
-  union word a_w;
+  union maxapi_word a_w;
 } t_atom;
 
-typedef struct maxclass t_class; /* opaque */
-typedef struct outlet t_outlet;  /* opaque */
-typedef struct clock t_clock;    /* opaque */
+typedef struct maxapi_class t_class;   /* opaque */
+typedef struct maxapi_outlet t_outlet; /* opaque */
+typedef struct maxapi_clock t_clock;   /* opaque */
 
 /* Symbols that the host keeps ready; common_symbols_gettable returns the table. */
 typedef struct _common_symbols_table {
@@ -266,7 +269,7 @@ ZEL_MAXAPI_FN t_max_err object_free(void *x);
 ZEL_MAXAPI_FN t_symbol *object_classname(void *x);
 /* Sends a message to an object. Attributes answer "setmethod" with the arguments
  * ("get" or "set" as a symbol, the new accessor as a method; null restores the
- * host's own accessor). */
+ * host's own accessor) and "getname" (returns the attribute's name symbol). */
 ZEL_MAXAPI_FN void *object_method(void *x, t_symbol *s, ...);
 /* Sends a typed message (selector and atoms) to an object, as a patch would. */
 ZEL_MAXAPI_FN t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);

@@ -268,7 +268,7 @@ Atoms attr_get(t_object *x, Attr *attr) {
 extern "C" {
 
 t_class *class_new(const char *name, method mnew, method mfree, long size, method /*mmenu*/, short type, ...) {
-  auto c = std::make_unique<maxclass>();
+  auto c = std::make_unique<t_class>();
   c->magic = maxhost::detail::kMagicInstance;
   c->name = name ? name : "";
   c->sym = gensym(c->name.c_str());

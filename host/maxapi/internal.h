@@ -86,7 +86,7 @@ std::string plain_text(const Atoms &list);
 }  // namespace detail
 }  // namespace maxhost
 
-struct maxclass {
+struct maxapi_class {
   t_ptr_int magic = 0;
   std::string name;
   t_symbol *sym = nullptr;
@@ -105,7 +105,7 @@ struct maxclass {
   }
 };
 
-struct outlet {
+struct maxapi_outlet {
   t_object header;
   maxhost::detail::InstanceState *owner = nullptr;
   std::string type;
@@ -113,7 +113,7 @@ struct outlet {
   std::vector<maxhost::Box *> targets;  // guarded by InstanceState::mu
 };
 
-struct clock {
+struct maxapi_clock {
   t_object header;
   void *owner = nullptr;
   method fn = nullptr;
@@ -131,7 +131,7 @@ struct InstanceState {
   t_class *cls = nullptr;
   std::string box_name;
   Box *box = nullptr;
-  std::vector<std::unique_ptr<outlet>> outlets;  // in creation order
+  std::vector<std::unique_ptr<t_outlet>> outlets;  // in creation order
   mutable std::mutex mu;                          // events, disabled set, targets
   std::vector<OutletEvent> events;
   std::set<std::string> disabled;
@@ -207,7 +207,7 @@ struct Host::Impl {
   std::function<void(const ConsoleLine &)> sink;
 
   mutable std::mutex class_mu;
-  std::vector<std::unique_ptr<maxclass>> classes;
+  std::vector<std::unique_ptr<t_class>> classes;
   std::vector<std::string> *loading_classes = nullptr;  // collects classes made during a load
 
   struct Library {

@@ -270,9 +270,9 @@ void *object_alloc(t_class *c) {
   st->cls = c;
   st->box_name = pending_box_name;
   auto *o = static_cast<t_object *>(mem);
-  o->o_messlist = reinterpret_cast<struct messlist *>(c);
+  o->o_messlist = reinterpret_cast<struct maxapi_messlist *>(c);
   o->o_magic = maxhost::detail::kMagicInstance;
-  o->o_inlet = reinterpret_cast<struct inlet *>(st);
+  o->o_inlet = reinterpret_cast<struct maxapi_inlet *>(st);
   o->o_outlet = nullptr;
   return mem;
 }
@@ -319,6 +319,8 @@ t_symbol *object_classname(void *x) {
 void *object_method(void *x, t_symbol *s, ...) {
   auto *o = static_cast<t_object *>(x);
   if (!o || !s) return nullptr;
+  if (o->o_magic == maxhost::detail::kMagicAttr && s == gensym("getname"))
+    return reinterpret_cast<maxhost::detail::Attr *>(o)->sym;
   if (o->o_magic == maxhost::detail::kMagicAttr && s == gensym("setmethod")) {
     auto *attr = reinterpret_cast<maxhost::detail::Attr *>(o);
     va_list ap;
