@@ -46,6 +46,11 @@ struct t_artnet_controller {
     // the outlet straight back into this box.
     std::mutex mutex;
 
+    // Set under the lock when freeing begins: a tick already running on the
+    // scheduler thread then neither sends nor re-arms the clock that is about
+    // to be freed.
+    bool closing;
+
     // Declared storage of the attributes whose values live in the Controller.
     // Their custom accessors never touch it; it only gives the declarations a
     // well-formed offset inside the record.

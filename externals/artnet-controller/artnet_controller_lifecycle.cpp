@@ -87,18 +87,24 @@ void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void artnet_controller_free(t_artnet_controller *x) {
-    // The clock goes first, so that no tick runs on a half-freed box.
+    // The clock goes first, so that no tick runs on a half-freed box. A tick
+    // may be running on the scheduler thread right now: once it has the lock
+    // it sees `closing` and leaves the clock alone, and the clock_unset here
+    // cancels a re-arm it made before. Freeing the clock then waits for that
+    // tick to return; the lock is not held meanwhile, since the tick needs it.
     if (x->tickClock) {
+        {
+            std::lock_guard<std::mutex> guard(x->mutex);
+            x->closing = true;
+            clock_unset(x->tickClock);
+        }
         freeobject(reinterpret_cast<t_object *>(x->tickClock));
         x->tickClock = nullptr;
     }
-    {
-        // A tick that began before the clock was freed finishes its send here.
-        std::lock_guard<std::mutex> guard(x->mutex);
-        x->controller.reset();
-        if (x->core) x->core->removeExpired();
-        x->core.reset();
-        std::vector<std::uint8_t>().swap(x->channels);
-    }
+    x->controller.reset();
+    if (x->core) x->core->removeExpired();
+    // The last box's release ends the engine: its socket and both its threads.
+    x->core.reset();
+    std::vector<std::uint8_t>().swap(x->channels);
     destroyMembers(x);
 }

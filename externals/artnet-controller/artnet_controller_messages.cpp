@@ -152,7 +152,7 @@ void artnet_controller_output(t_artnet_controller *x) {
 bool artnet_controller_tick_locked(t_artnet_controller *x) {
     // A tick that finds output off does not re-arm: timed output then stays
     // stopped until the mode is set again.
-    if (x->enabled != 1) return false;
+    if (x->closing || x->enabled != 1) return false;
     x->controller->send(x->channels.data(), x->channels.size());
     // Re-armed before the bang, so that a patch reacting to the bang (say, by
     // setting another mode, which unsets the clock) has the last word.
