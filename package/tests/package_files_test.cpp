@@ -1,0 +1,340 @@
+// The package's own files against the externals they document: the help patches
+// are played in the stand-in host box by box, and the reference pages are compared
+// with what the loaded externals register, so neither can drift from the code.
+//
+// Help patch convention: a message box whose scripting name (varname) begins with
+// "error" shows an error on purpose. It must post exactly one console error, and
+// that error's text must be quoted in a comment of the same patch; every other
+// message box must post none.
+
+#include <maxhost/host.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace pt = boost::property_tree;
+
+const std::string packageDir = ZEL_PACKAGE_SOURCE_DIR;
+const std::string externalsDir = ZEL_EXTERNALS_DIR;
+const std::vector<std::string> classNames = {"zel.artnet.controller", "qz.set-matrix"};
+
+pt::ptree readJson(const std::string& path) {
+    pt::ptree tree;
+    pt::read_json(path, tree);  // throws on malformed JSON
+    return tree;
+}
+
+std::vector<std::string> strings(const pt::ptree& array) {
+    std::vector<std::string> out;
+    for (const auto& item : array) {
+        out.push_back(item.second.data());
+    }
+    return out;
+}
+
+class PackageFiles : public ::testing::Test {
+protected:
+    void SetUp() override { maxhost::Host::instance().reset(); }
+
+    // Loading is once per process; later calls return the first result.
+    static void load(const std::string& className) {
+        const maxhost::LoadResult r = maxhost::Host::instance().load_class(externalsDir, className);
+        ASSERT_TRUE(r.ok) << className << ": " << r.error;
+    }
+    void TearDown() override { maxhost::Host::instance().reset(); }
+
+    static std::vector<maxhost::ConsoleLine> errors() {
+        std::vector<maxhost::ConsoleLine> out;
+        for (const auto& line : maxhost::Host::instance().console()) {
+            if (line.kind == maxhost::ConsoleLine::Kind::error) {
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PackageFiles, PackageInfoDescribesThePackage) {
+    const pt::ptree info = readJson(packageDir + "/package-info.json");
+    EXPECT_EQ(info.get<std::string>("name"), "zel.artnet");
+    EXPECT_EQ(info.get<std::string>("version"), "1.0.0");
+    EXPECT_FALSE(info.get<std::string>("author").empty());
+    EXPECT_FALSE(info.get<std::string>("description").empty());
+    EXPECT_EQ(info.get<std::string>("website", "missing"), "");
+    EXPECT_FALSE(info.get_child("tags").empty());
+    EXPECT_FALSE(info.get<std::string>("max_version_min").empty());
+    // The deliverables: zel.artnet.controller for Windows x64 and 32-bit,
+    // qz.set-matrix for Windows x64 and macOS x86-64.
+    const std::map<std::string, std::vector<std::string>> platforms = {{"windows", {"x64", "ia32"}},
+                                                                       {"macintosh", {"x64"}}};
+    for (const auto& [os, expected] : platforms) {
+        const pt::ptree& entry = info.get_child("os." + os);
+        EXPECT_FALSE(entry.get<std::string>("min_version").empty()) << os;
+        EXPECT_EQ(strings(entry.get_child("platform")), expected) << os;
+    }
+}
+
+// ------------------------------------------------------------------ help patches
+
+struct PatchBox {
+    std::string id, maxclass, text, varname, attr;
+    int numoutlets = 0;
+    std::vector<std::string> outlettype;
+};
+
+struct Patch {
+    std::vector<PatchBox> boxes;  // in file order
+    std::vector<std::pair<std::string, std::string>> lines;  // source id -> destination id (inlet 0)
+    std::string comments;                                     // every comment's text
+};
+
+Patch readPatch(const std::string& path) {
+    const pt::ptree tree = readJson(path);
+    Patch patch;
+    for (const auto& item : tree.get_child("patcher.boxes")) {
+        const pt::ptree& b = item.second.get_child("box");
+        PatchBox box;
+        box.id = b.get<std::string>("id");
+        box.maxclass = b.get<std::string>("maxclass");
+        box.text = b.get<std::string>("text", "");
+        box.varname = b.get<std::string>("varname", "");
+        box.attr = b.get<std::string>("attr", "");
+        box.numoutlets = b.get<int>("numoutlets");
+        if (const auto types = b.get_child_optional("outlettype")) {
+            box.outlettype = strings(*types);
+        }
+        if (box.maxclass == "comment") {
+            patch.comments += box.text + "\n";
+        }
+        patch.boxes.push_back(box);
+    }
+    for (const auto& item : tree.get_child("patcher.lines")) {
+        const pt::ptree& l = item.second.get_child("patchline");
+        std::vector<std::string> src, dst;
+        for (const auto& v : l.get_child("source")) src.push_back(v.second.data());
+        for (const auto& v : l.get_child("destination")) dst.push_back(v.second.data());
+        if (src.size() == 2 && dst.size() == 2 && dst[1] == "0") {
+            patch.lines.emplace_back(src[0], dst[0]);
+        }
+    }
+    return patch;
+}
+
+std::string testName(const ::testing::TestParamInfo<std::string>& param) {
+    std::string n = param.param;
+    std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return n;
+}
+
+class HelpPatch : public PackageFiles, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
+    const std::string helpClass = GetParam();
+    ASSERT_NO_FATAL_FAILURE(load(helpClass));
+    const Patch patch = readPatch(packageDir + "/help/" + helpClass + ".maxhelp");
+    maxhost::Host& host = maxhost::Host::instance();
+
+    int objects = 0, messages = 0, errorBoxes = 0, attrControls = 0;
+    bool documentsItsClass = false;
+    for (const PatchBox& obj : patch.boxes) {
+        if (obj.maxclass != "newobj") continue;
+        ++objects;
+        host.clear_console();
+        std::string why;
+        maxhost::Box* box = host.create(obj.text, obj.id, &why);
+        ASSERT_NE(box, nullptr) << obj.text << ": " << why;
+        documentsItsClass = documentsItsClass || box->class_name() == helpClass;
+        EXPECT_TRUE(errors().empty()) << obj.text << ": " << errors().front().line();
+        ASSERT_EQ(static_cast<std::size_t>(obj.numoutlets), box->outlet_count()) << obj.text;
+        for (std::size_t i = 0; i < box->outlet_count(); ++i) {
+            ASSERT_LT(i, obj.outlettype.size()) << obj.text;
+            EXPECT_EQ(obj.outlettype[i], box->outlet_type(i)) << obj.text << " outlet " << i;
+        }
+        const maxhost::ClassInfo info = host.class_info(box->class_name());
+
+        for (const PatchBox& source : patch.boxes) {
+            const bool connected = std::find(patch.lines.begin(), patch.lines.end(),
+                                             std::make_pair(source.id, obj.id)) != patch.lines.end();
+            if (!connected) continue;
+            if (source.maxclass == "attrui") {
+                ++attrControls;
+                EXPECT_NE(info.attribute(source.attr), nullptr) << "attrui for an unknown attribute " << source.attr;
+                continue;
+            }
+            if (source.maxclass != "message") continue;
+            ++messages;
+            host.clear_console();
+            EXPECT_TRUE(box->send_text(source.text)) << source.text;
+            const auto posted = errors();
+            if (source.varname.rfind("error", 0) == 0) {
+                ++errorBoxes;
+                ASSERT_EQ(posted.size(), 1u) << "\"" << source.text << "\" should show one error";
+                EXPECT_EQ(posted[0].object_class, helpClass);
+                EXPECT_NE(patch.comments.find("\"" + posted[0].text + "\""), std::string::npos)
+                    << "no comment quotes the error of \"" << source.text << "\": " << posted[0].text;
+            } else {
+                EXPECT_TRUE(posted.empty()) << "\"" << source.text << "\": " << posted.front().line();
+            }
+        }
+        // Let the timed modes that the messages started run a few periods.
+        host.clear_console();
+        host.advance(100.0);
+        EXPECT_TRUE(errors().empty()) << errors().front().line();
+        EXPECT_FALSE(box->events().empty()) << "the patch's messages made " << obj.text << " send nothing";
+    }
+    EXPECT_TRUE(documentsItsClass) << "the help patch holds no " << helpClass << " box";
+    EXPECT_GE(objects, 1);
+    EXPECT_GE(messages, 3) << "a help patch shows its messages";
+    if (helpClass == "zel.artnet.controller") {
+        EXPECT_EQ(errorBoxes, 4);
+        EXPECT_EQ(attrControls, 13) << "one attribute control per attribute";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, HelpPatch, ::testing::ValuesIn(classNames),
+                         testName);
+
+// --------------------------------------------------------------- reference pages
+
+// Argument type text of a reference page for a registered type code.
+std::string argType(long code) {
+    switch (code) {
+        case A_LONG: case A_DEFLONG: return "int";
+        case A_FLOAT: case A_DEFFLOAT: return "float";
+        case A_SYM: case A_DEFSYM: return "symbol";
+        case A_GIMME: return "list";
+        default: return "code " + std::to_string(code);
+    }
+}
+
+// Values of a page's value text ("1. 0. 0.", "127.0.0.1") against atoms read from
+// a box: numbers compare by value, whatever their atom type.
+bool sameValues(const std::string& text, const maxhost::Atoms& got, std::string& why) {
+    const maxhost::Atoms want = maxhost::parse_atoms(text);
+    why = "page \"" + text + "\", box \"" + maxhost::atoms_text(got) + "\"";
+    if (want.size() != got.size()) return false;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const bool wantNum = want[i].a_type == A_LONG || want[i].a_type == A_FLOAT;
+        const bool gotNum = got[i].a_type == A_LONG || got[i].a_type == A_FLOAT;
+        if (wantNum != gotNum) return false;
+        if (wantNum) {
+            const double a = want[i].a_type == A_LONG ? static_cast<double>(want[i].a_w.w_long) : want[i].a_w.w_float;
+            const double b = got[i].a_type == A_LONG ? static_cast<double>(got[i].a_w.w_long) : got[i].a_w.w_float;
+            if (std::fabs(a - b) > 1e-9 * std::max(1.0, std::fabs(a))) return false;
+        } else if (maxhost::atom_text(want[i]) != maxhost::atom_text(got[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double number(const std::string& text) { return std::stod(text); }
+
+class ReferencePage : public PackageFiles, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
+    const std::string name = GetParam();
+    ASSERT_NO_FATAL_FAILURE(load(name));
+    pt::ptree doc;
+    ASSERT_NO_THROW(pt::read_xml(packageDir + "/docs/refpages/" + name + ".maxref.xml", doc))
+        << "not well-formed XML";
+    const pt::ptree& page = doc.get_child("c74object");
+    EXPECT_EQ(page.get<std::string>("<xmlattr>.name"), name);
+    EXPECT_FALSE(page.get<std::string>("digest").empty());
+    EXPECT_FALSE(page.get<std::string>("description").empty());
+
+    maxhost::Host& host = maxhost::Host::instance();
+    const maxhost::ClassInfo info = host.class_info(name);
+    ASSERT_EQ(info.name, name);
+    maxhost::Box* box = host.create(name);
+    ASSERT_NE(box, nullptr);
+
+    // Inlet and outlet: the assistance texts are the digests.
+    EXPECT_EQ(page.get<std::string>("inletlist.inlet.digest"), box->assist(ASSIST_INLET, 0));
+    EXPECT_EQ(page.get<std::string>("outletlist.outlet.digest"), box->assist(ASSIST_OUTLET, 0));
+    EXPECT_EQ(page.get_child("outletlist").count("outlet"), box->outlet_count());
+
+    // Messages: everything a patch can send (A_CANT methods are for the host only).
+    std::map<std::string, std::vector<std::string>> registered, listed;
+    for (const maxhost::MessageInfo& m : info.messages) {
+        if (std::find(m.arg_types.begin(), m.arg_types.end(), A_CANT) != m.arg_types.end()) continue;
+        auto& types = registered[m.name];
+        for (long code : m.arg_types) types.push_back(argType(code));
+    }
+    for (const auto& item : page.get_child("methodlist")) {
+        if (item.first != "method") continue;
+        auto& types = listed[item.second.get<std::string>("<xmlattr>.name")];
+        for (const auto& arg : item.second.get_child("arglist")) {
+            if (arg.first == "arg") types.push_back(arg.second.get<std::string>("<xmlattr>.type"));
+        }
+        EXPECT_FALSE(item.second.get<std::string>("digest").empty());
+    }
+    EXPECT_EQ(listed, registered);
+
+    // Attributes: name, type, size, label, order, category, style, enumeration,
+    // clip range and the value a new box reports.
+    std::set<std::string> seen;
+    for (const auto& item : page.get_child("attributelist")) {
+        if (item.first != "attribute") continue;
+        const pt::ptree& a = item.second;
+        const std::string attr = a.get<std::string>("<xmlattr>.name");
+        seen.insert(attr);
+        const maxhost::AttributeInfo* reg = info.attribute(attr);
+        ASSERT_NE(reg, nullptr) << "the page lists " << attr << ", which the external does not register";
+        EXPECT_EQ(a.get<std::string>("<xmlattr>.type"), reg->type) << attr;
+        EXPECT_EQ(a.get<long>("<xmlattr>.size"), reg->size) << attr;
+
+        std::map<std::string, std::string> meta;
+        std::vector<std::string> enums;
+        for (const auto& m : a.get_child("attributelist")) {
+            if (m.first != "attribute") continue;
+            const std::string key = m.second.get<std::string>("<xmlattr>.name");
+            if (key == "enumvals") {
+                for (const auto& e : m.second.get_child("enumlist")) {
+                    if (e.first == "enum") enums.push_back(e.second.get<std::string>("<xmlattr>.name"));
+                }
+            } else {
+                meta[key] = m.second.get<std::string>("<xmlattr>.value");
+            }
+        }
+        EXPECT_EQ(meta["label"], reg->label) << attr;
+        EXPECT_EQ(meta["order"], reg->order) << attr;
+        EXPECT_EQ(meta["category"], reg->category) << attr;
+        EXPECT_EQ(meta["style"], reg->style) << attr;
+        EXPECT_EQ(enums, reg->enumvals) << attr;
+        EXPECT_EQ(meta.count("min") == 1, reg->clip_min_on) << attr;
+        EXPECT_EQ(meta.count("max") == 1, reg->clip_max_on) << attr;
+        if (reg->clip_min_on && meta.count("min")) {
+            EXPECT_DOUBLE_EQ(number(meta["min"]), reg->clip_min) << attr;
+        }
+        if (reg->clip_max_on && meta.count("max")) {
+            EXPECT_DOUBLE_EQ(number(meta["max"]), reg->clip_max) << attr;
+        }
+        ASSERT_EQ(meta.count("default"), 1u) << attr;
+        std::string why;
+        EXPECT_TRUE(sameValues(meta["default"], box->get_attr(attr), why)) << attr << " default: " << why;
+    }
+    std::set<std::string> registeredAttrs;
+    for (const maxhost::AttributeInfo& a : info.attributes) registeredAttrs.insert(a.name);
+    EXPECT_EQ(seen, registeredAttrs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, ReferencePage, ::testing::ValuesIn(classNames),
+                         testName);
+
+}  // namespace
