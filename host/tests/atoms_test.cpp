@@ -1,0 +1,82 @@
+// Message-box text to atoms and back.
+#include <gtest/gtest.h>
+
+#include <maxhost/host.h>
+
+using maxhost::Atoms;
+
+namespace {
+
+struct Parsed {
+  const char *text;
+  std::vector<short> types;
+  const char *printed;
+};
+
+void PrintTo(const Parsed &p, std::ostream *os) { *os << '"' << p.text << '"'; }
+
+class ParseAtoms : public ::testing::TestWithParam<Parsed> {};
+
+TEST_P(ParseAtoms, TypesAndTextFollowTheMessageBox) {
+  const Parsed p = GetParam();
+  const Atoms a = maxhost::parse_atoms(p.text);
+  std::vector<short> types;
+  for (const auto &x : a) types.push_back(x.a_type);
+  EXPECT_EQ(types, p.types) << p.text;
+  EXPECT_EQ(maxhost::atoms_text(a), p.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseAtoms,
+    ::testing::Values(Parsed{"", {}, ""}, Parsed{"  12  -3 +4 ", {A_LONG, A_LONG, A_LONG}, "12 -3 4"},
+                      Parsed{"2.5 4. .5 1e3 -0.001", {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT},
+                             "2.5 4. 0.5 1000. -0.001"},
+                      Parsed{"foo 1a - inf nan 0x10", {A_SYM, A_SYM, A_SYM, A_SYM, A_SYM, A_SYM},
+                             "foo 1a - inf nan 0x10"},
+                      Parsed{"@mode 4", {A_SYM, A_LONG}, "@mode 4"},
+                      Parsed{"\"On Bang Only\" \"12\"", {A_SYM, A_SYM}, "\"On Bang Only\" 12"},
+                      Parsed{"a;b, c", {A_SYM, A_SEMI, A_SYM, A_COMMA, A_SYM}, "a ; b , c"},
+                      Parsed{"a\\ b", {A_SYM}, "\"a b\""},
+                      Parsed{"99999999999999999999", {A_FLOAT}, "100000000000000000000."}));
+
+TEST(Atoms, QuotedNumbersStaySymbols) {
+  const Atoms a = maxhost::parse_atoms("\"12\" 12");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].a_type, A_SYM);
+  EXPECT_STREQ(a[0].a_w.w_sym->s_name, "12");
+  EXPECT_EQ(a[1].a_type, A_LONG);
+}
+
+TEST(Atoms, ApiAccessorsConvertLikeMax) {
+  t_atom f = maxhost::make_atom(-2.75);
+  t_atom l = maxhost::make_atom(7);
+  t_atom s = maxhost::make_atom("x");
+  EXPECT_EQ(atom_getlong(&f), -2);  // truncated
+  EXPECT_EQ(atom_getfloat(&l), 7.0);
+  EXPECT_EQ(atom_getlong(&s), 0);
+  EXPECT_EQ(atom_getsym(&l), gensym(""));
+  EXPECT_EQ(atom_gettype(&s), A_SYM);
+  EXPECT_TRUE(maxhost::atom_equal(maxhost::make_atom(1), maxhost::make_atom(t_atom_long{1})));
+  EXPECT_FALSE(maxhost::atom_equal(maxhost::make_atom(1), maxhost::make_atom(1.0)));
+}
+
+TEST(Atoms, AtomAllocGivesAtLeastOneAtomOrKeepsTheCallers) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  char alloc = 0;
+  ASSERT_EQ(atom_alloc(&ac, &av, &alloc), MAX_ERR_NONE);
+  EXPECT_EQ(ac, 1);
+  EXPECT_NE(av, nullptr);
+  EXPECT_EQ(alloc, 1);
+  t_atom *mine = av;
+  ASSERT_EQ(atom_alloc(&ac, &av, &alloc), MAX_ERR_NONE);
+  EXPECT_EQ(av, mine);
+  EXPECT_EQ(alloc, 0);
+  ASSERT_EQ(atom_alloc_array(5, &ac, &av, &alloc), MAX_ERR_NONE);
+  EXPECT_EQ(ac, 5);
+  EXPECT_EQ(alloc, 1);
+  sysmem_freeptr(mine);
+  sysmem_freeptr(av);
+}
+
+}  // namespace
