@@ -1,0 +1,85 @@
+// The script interpreter of the command-line host.
+//
+// A script is a text of commands, one per line; blank lines and lines starting
+// with "#" are skipped. Names are box names given by "box".
+//
+//   box <name> <box text>          create a box, e.g. box m qz.set-matrix @kernel 1 0 0
+//   send <name> <message>          send message-box text: "bang", "1 2 3", "list 1 foo", "mode 4"
+//   coll <name> <file>             send every line of <file> as "list <n> <line>", n from 1,
+//                                  the way a coll object outputs its entries
+//   connect <name> <outlet> <name> connect an outlet to the leftmost inlet of another box
+//   attr <name> <attribute> <values...>   set an attribute
+//   get <name> <attribute>         print an attribute's value
+//   free <name>                    free a box
+//   advance <ms> | wait <ms>       let scheduler time pass (virtual: at once; real: sleeping)
+//   realtime on|off                switch to wall-clock time or back to virtual time
+//   load <class>                   load <externals dir>/<class><suffix> (boxes load their class
+//                                  themselves when it is not loaded yet)
+//   print <text>                   print the text
+//   reset                          free every box and rewind time
+//
+// Output, one line each: "<box>.<outlet>: <message>" for every outlet send,
+// "console: <line>" for console lines, "error: <line>" for console error lines,
+// "<box>.<attribute> = <values>" for get, and "script:<line>: <problem>" for
+// script errors.
+#ifndef ZEL_MAXHOST_CLI_SCRIPT_H
+#define ZEL_MAXHOST_CLI_SCRIPT_H
+
+#include <maxhost/host.h>
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace maxhost {
+namespace cli {
+
+class ScriptRunner {
+ public:
+  struct Options {
+    std::vector<std::string> externals_dirs;
+    bool timestamps = false;  // prefix every output line with the scheduler time
+  };
+
+  // A command gets the text after its name; it returns an error text, "" when fine.
+  using Command = std::function<std::string(const std::string &rest)>;
+
+  ScriptRunner(Host &host, Options options, std::ostream &out);
+  ~ScriptRunner();
+  ScriptRunner(const ScriptRunner &) = delete;
+  ScriptRunner &operator=(const ScriptRunner &) = delete;
+
+  // Adds or replaces a command (the demo adds its own).
+  void add_command(const std::string &name, Command command);
+
+  // Runs a whole script; relative file names in it are taken from base_dir.
+  // Returns the number of errors.
+  int run(std::istream &in, const std::string &source, const std::string &base_dir);
+  // Runs one line; returns its error text, "" when fine.
+  std::string run_line(const std::string &line);
+
+  // Prints one output line (thread-safe; clocks print from the scheduler thread).
+  void emit(const std::string &line);
+
+  Box *box(const std::string &name) const;
+
+ private:
+  void attach();  // routes outlet sends and console lines to the output
+  std::string ensure_class(const std::string &class_name);
+  std::string resolve(const std::string &path) const;
+
+  Host &host_;
+  Options options_;
+  std::ostream &out_;
+  std::mutex out_mu_;
+  std::map<std::string, Command> commands_;
+  std::string base_dir_;
+};
+
+}  // namespace cli
+}  // namespace maxhost
+
+#endif  // ZEL_MAXHOST_CLI_SCRIPT_H
