@@ -37,19 +37,8 @@ namespace {
 // receive side without costing measurable throughput.
 constexpr std::size_t drainSlice = 2048;
 
-constexpr std::size_t minimumArena = 64 * 1024;
 
 }  // namespace
-
-void ArtNetUdpService::Batch::reserveFor(std::size_t extra) {
-    if (size + extra <= capacity) return;
-    const std::size_t wanted = std::max({capacity * 2, size + extra, minimumArena});
-    // Default-initialised: the bytes are written before they are read.
-    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[wanted]);
-    if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
-    bytes = std::move(grown);
-    capacity = wanted;
-}
 
 ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
     : broadcastEndpoint_(asio::ip::make_address("2.255.255.255"), artNetPort),
@@ -58,6 +47,9 @@ ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
       work_(asio::make_work_guard(ioService_)),
       socket_(ioService_),
       packetHandler_(std::move(handler)) {
+    // Room for every chunk the two batches can ever hold, so that recycling on
+    // the I/O thread never allocates.
+    spareChunks_.reserve(2 * (maxQueuedBytes / chunkSize + 2));
     // The throwing forms name their step ("open", "set_option", "bind") in the
     // exception; an exception here destroys what was built, closing the socket.
     socket_.open(udp::v4());
@@ -157,26 +149,38 @@ void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        if (back_.size + receiveBufferSize > maxQueuedBytes) {
+        if (back_.bytes + receiveBufferSize > maxQueuedBytes) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
         try {
-            back_.reserveFor(receiveBufferSize);
+            if (back_.chunks.empty() || chunkSize - back_.chunkUsed < receiveBufferSize) {
+                Chunk chunk;
+                if (!spareChunks_.empty()) {
+                    chunk = std::move(spareChunks_.back());
+                    spareChunks_.pop_back();
+                } else {
+                    // Default-initialised: bytes are written before they are read.
+                    chunk.reset(new std::uint8_t[chunkSize]);
+                }
+                back_.chunks.push_back(std::move(chunk));
+                back_.chunkUsed = 0;
+            }
             if (back_.datagrams.size() == back_.datagrams.capacity()) {
-                back_.datagrams.reserve(std::max<std::size_t>(64, back_.datagrams.size() * 2));
+                back_.datagrams.reserve(std::max<std::size_t>(256, back_.datagrams.size() * 2));
             }
         } catch (const std::bad_alloc&) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        std::uint8_t* const start = back_.bytes.get() + back_.size;
+        std::uint8_t* const start = back_.chunks.back().get() + back_.chunkUsed;
         std::uint8_t* cursor = start;
         packet.write(cursor);
         const std::size_t length =
             std::min(static_cast<std::size_t>(cursor - start), receiveBufferSize);
-        back_.datagrams.push_back(Datagram{back_.size, length, target});
-        back_.size += length;
+        back_.datagrams.push_back(Datagram{start, length, target});
+        back_.chunkUsed += length;
+        back_.bytes += length;
         queued_.fetch_add(1, std::memory_order_relaxed);
         if (!drainScheduled_) {
             drainScheduled_ = true;
@@ -186,13 +190,21 @@ void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
     if (wake) asio::post(ioService_, [this] { drain(); });
 }
 
+void ArtNetUdpService::recycleFront() {
+    for (Chunk& chunk : front_.chunks) spareChunks_.push_back(std::move(chunk));
+    front_.chunks.clear();
+    front_.datagrams.clear();
+    front_.chunkUsed = 0;
+    front_.bytes = 0;
+    frontNext_ = 0;
+}
+
 void ArtNetUdpService::drain() {
     std::size_t budget = drainSlice;
     for (;;) {
         if (frontNext_ == front_.datagrams.size()) {
-            front_.clear();
-            frontNext_ = 0;
             std::lock_guard<std::mutex> lock(queueMutex_);
+            recycleFront();
             if (back_.datagrams.empty()) {
                 drainScheduled_ = false;
                 return;
@@ -227,7 +239,7 @@ bool ArtNetUdpService::sendFront(std::size_t limit) {
         const std::size_t count = std::min(burst, end - frontNext_);
         for (std::size_t i = 0; i < count; ++i) {
             Datagram& datagram = front_.datagrams[frontNext_ + i];
-            vectors[i].iov_base = front_.bytes.get() + datagram.offset;
+            vectors[i].iov_base = const_cast<std::uint8_t*>(datagram.bytes);
             vectors[i].iov_len = datagram.length;
             messages[i].msg_hdr = msghdr{};
             messages[i].msg_hdr.msg_name = datagram.target.data();
@@ -254,7 +266,7 @@ bool ArtNetUdpService::sendFront(std::size_t limit) {
     while (frontNext_ < end) {
         const Datagram& datagram = front_.datagrams[frontNext_];
         boost::system::error_code ec;
-        socket_.send_to(asio::buffer(front_.bytes.get() + datagram.offset, datagram.length),
+        socket_.send_to(asio::buffer(datagram.bytes, datagram.length),
                         datagram.target, 0, ec);
         if (ec == asio::error::would_block) return true;
         if (ec) {
@@ -277,13 +289,12 @@ void ArtNetUdpService::flushOnShutdown() {
             dropped_.fetch_add(back_.datagrams.size(), std::memory_order_relaxed);
             break;
         }
-        front_.clear();
-        frontNext_ = 0;
+        recycleFront();
         std::swap(front_, back_);
     }
-    front_.clear();
-    back_.clear();
-    frontNext_ = 0;
+    recycleFront();
+    std::swap(front_, back_);
+    recycleFront();
 }
 
 ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {

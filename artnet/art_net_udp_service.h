@@ -87,22 +87,22 @@ public:
     Statistics statistics() const;
 
 private:
+    using Chunk = std::unique_ptr<std::uint8_t[]>;
+    // Queued datagrams live in fixed chunks that never move while queued and are
+    // recycled once sent: no copy when the queue grows, and memory in proportion
+    // to what is queued rather than to the next power of two.
+    static constexpr std::size_t chunkSize = 256 * 1024;
+
     struct Datagram {
-        std::size_t offset;
+        const std::uint8_t* bytes;
         std::size_t length;
         boost::asio::ip::udp::endpoint target;
     };
-    // Serialised datagrams back to back plus where each one goes.
     struct Batch {
-        std::unique_ptr<std::uint8_t[]> bytes;
-        std::size_t size = 0;
-        std::size_t capacity = 0;
+        std::vector<Chunk> chunks;  // storage of `datagrams`, in order
+        std::size_t chunkUsed = 0;  // bytes used in chunks.back()
+        std::size_t bytes = 0;      // bytes of all datagrams
         std::vector<Datagram> datagrams;
-        void reserveFor(std::size_t extra);
-        void clear() {
-            size = 0;
-            datagrams.clear();
-        }
     };
 
     void run();
@@ -112,6 +112,8 @@ private:
     // Sends datagrams of `front_` from `frontNext_` on until done, `limit`
     // datagrams were handled, or the socket would block (returns true then).
     bool sendFront(std::size_t limit);
+    // Empties `front_`, handing its chunks back for reuse; `queueMutex_` held.
+    void recycleFront();
     void flushOnShutdown();
 
     boost::asio::ip::udp::endpoint senderEndpoint_;
@@ -124,18 +126,23 @@ private:
     std::array<std::uint8_t, receiveBufferSize> receiveBuffer_{};
     PacketHandler packetHandler_;
 
+    // The callers' side and the I/O thread's side each on cache lines of their
+    // own: a counter of one side next to a field the other side writes for every
+    // datagram would bounce that line between the two cores.
+    //
     // Filled by `send` under `queueMutex_`; swapped with `front_` by the I/O thread.
-    std::mutex queueMutex_;
+    alignas(64) std::mutex queueMutex_;
     Batch back_;
+    std::vector<Chunk> spareChunks_;
     bool drainScheduled_ = false;
-    // Owned by the I/O thread (and by the destructor once it has joined it).
-    Batch front_;
-    std::size_t frontNext_ = 0;
-
     std::atomic<std::uint64_t> queued_{0};
+    std::atomic<std::uint64_t> dropped_{0};
+
+    // Owned by the I/O thread (and by the destructor once it has joined it).
+    alignas(64) Batch front_;
+    std::size_t frontNext_ = 0;
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> failed_{0};
-    std::atomic<std::uint64_t> dropped_{0};
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> delivered_{0};
     std::atomic<std::uint64_t> receiveErrors_{0};

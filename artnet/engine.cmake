@@ -7,6 +7,12 @@ target_sources(zelartnet PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/controller.cpp")
 target_link_libraries(zelartnet PUBLIC Boost::headers Threads::Threads)
+# Asio's handler fences are invisible to ThreadSanitizer, which GCC points out in
+# every file that runs a handler; the locks around them are what TSan checks.
+string(FIND "${CMAKE_CXX_FLAGS}" "-fsanitize=thread" zel_engine_tsan)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT zel_engine_tsan EQUAL -1)
+  target_compile_options(zelartnet PRIVATE -Wno-tsan)
+endif()
 if(WIN32)
   target_compile_definitions(zelartnet PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
   target_link_libraries(zelartnet PUBLIC ws2_32 mswsock)
@@ -23,4 +29,11 @@ if(ZEL_BUILD_TESTS)
   zel_warnings(artnet_engine_tests)
   gtest_discover_tests(artnet_engine_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES RESOURCE_LOCK port6454)
+endif()
+
+if(ZEL_BUILD_BENCHMARKS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # Prints figures; binds 6454, so run it through scripts/in-netns.sh.
+  add_executable(artnet_engine_benchmark "${CMAKE_CURRENT_LIST_DIR}/bench/engine_benchmark.cpp")
+  target_link_libraries(artnet_engine_benchmark PRIVATE zel::artnet)
+  zel_warnings(artnet_engine_benchmark)
 endif()

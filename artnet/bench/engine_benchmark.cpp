@@ -1,0 +1,300 @@
+// Datagram rate of Controller::send against a plain loop of sendto(2) calls on
+// this machine, with the same datagrams to the same loopback destination.
+//
+// Destination: a receiver socket bound to 127.0.0.2:6454 that a thread drains
+// with recvmmsg(2), so both ways pay the same kernel path. Binds port 6454: run
+// it through scripts/in-netns.sh.
+//
+// For 1, 64, 4096 and 32512 universes it prints: datagrams per second of the
+// plain loop and of the engine (first byte handed in to last datagram accepted by
+// the kernel), their ratio, the time the calling thread spends inside
+// Controller::send per universe, and the heap allocations per datagram in steady
+// state; then the peak memory of one output at 32512 universes.
+#include "artnet/art_net_core.h"
+#include "artnet/art_net_udp_service.h"
+#include "artnet/controller.h"
+#include "artnet/packet_art_output.h"
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+// ---- heap accounting: every operator new of the process, on every thread ----
+namespace {
+std::atomic<std::uint64_t> allocationCount{0};
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void* allocate(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    const auto now = liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
+                                         std::memory_order_relaxed) +
+                     static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+    return p;
+}
+void release(void* p) {
+    if (p == nullptr) return;
+    liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+sockaddr_in destination() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(6454);
+    ::inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+    return a;
+}
+
+// Drains 127.0.0.2:6454 on its own thread and counts what arrives.
+class Receiver {
+public:
+    Receiver() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        int size = 64 * 1024 * 1024;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
+        timeval tick{0, 20000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+        sockaddr_in a = destination();
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
+            std::exit(1);
+        }
+        thread_ = std::thread([this] { drain(); });
+    }
+    ~Receiver() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::uint64_t count() const { return count_.load(); }
+
+private:
+    void drain() {
+        constexpr unsigned burst = 256;
+        static std::uint8_t buffers[burst][1024];
+        mmsghdr messages[burst];
+        iovec vectors[burst];
+        for (unsigned i = 0; i < burst; ++i) {
+            vectors[i] = {buffers[i], sizeof buffers[i]};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        while (!stop_) {
+            const int n = ::recvmmsg(fd_, messages, burst, 0, nullptr);
+            if (n > 0) count_ += static_cast<std::uint64_t>(n);
+        }
+    }
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> count_{0};
+    std::thread thread_;
+};
+
+// The datagrams one output of `universes` universes puts on the wire.
+std::vector<std::vector<std::uint8_t>> datagramsOf(std::size_t universes, const std::uint8_t* values) {
+    std::vector<std::vector<std::uint8_t>> out;
+    zelartnet::PacketArtOutput packet;
+    packet.sequence = 1;
+    for (std::size_t k = 0; k < universes; ++k) {
+        packet.net = static_cast<std::uint8_t>(k >> 8);
+        packet.subUni = static_cast<std::uint8_t>(k & 0xFF);
+        packet.setLength(512);
+        std::memcpy(packet.data.data(), values + 512 * k, 512);
+        std::vector<std::uint8_t> bytes(zelartnet::maxPacketSize);
+        std::uint8_t* cursor = bytes.data();
+        packet.write(cursor);
+        bytes.resize(static_cast<std::size_t>(cursor - bytes.data()));
+        out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+double plainLoopRate(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in to = destination();
+    const auto start = Clock::now();
+    for (std::size_t r = 0; r < outputs; ++r) {
+        for (const auto& d : datagrams) {
+            ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+    }
+    const double t = seconds(Clock::now() - start);
+    ::close(fd);
+    return static_cast<double>(datagrams.size() * outputs) / t;
+}
+
+struct EngineResult {
+    double rate;
+    double callerNanosPerUniverse;
+    double allocationsPerDatagram;
+};
+
+EngineResult engineRate(zelartnet::Controller& controller, const std::uint8_t* values,
+                        std::size_t universes, std::size_t outputs) {
+    zelartnet::ArtNetUdpService& service = controller.core->udpService();
+    const auto settled = [&service] {
+        const auto s = service.statistics();
+        return s.sent + s.failed + s.dropped;
+    };
+    const std::uint64_t target = settled() + universes * outputs;
+    const std::uint64_t allocationsBefore = allocationCount.load();
+    Clock::duration inside{};
+    const auto start = Clock::now();
+    for (std::size_t r = 0; r < outputs; ++r) {
+        const auto callStart = Clock::now();
+        controller.send(values, universes * 512);
+        inside += Clock::now() - callStart;
+    }
+    while (settled() < target) std::this_thread::yield();
+    const double t = seconds(Clock::now() - start);
+    const std::uint64_t allocations = allocationCount.load() - allocationsBefore;
+    const double datagrams = static_cast<double>(universes * outputs);
+    return {datagrams / t, seconds(inside) * 1e9 / datagrams,
+            static_cast<double>(allocations) / datagrams};
+}
+
+// Time one output holds the calling thread when the engine was idle before it,
+// as with a box sending its frames at a normal frame rate.
+double idleOutputMicros(zelartnet::Controller& controller, const std::uint8_t* values,
+                        std::size_t universes) {
+    zelartnet::ArtNetUdpService& service = controller.core->udpService();
+    const auto settled = [&service] {
+        const auto s = service.statistics();
+        return s.sent + s.failed + s.dropped == s.queued + s.dropped;
+    };
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        while (!settled()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto start = Clock::now();
+        controller.send(values, universes * 512);
+        times.push_back(seconds(Clock::now() - start) * 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long peakRssKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long value = -1;
+    while (f != nullptr && std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) value = std::atol(line + 6);
+    }
+    if (f != nullptr) std::fclose(f);
+    return value;
+}
+
+}  // namespace
+
+int main() {
+    constexpr std::size_t maxUniverses = 32512;
+    std::vector<std::uint8_t> values(maxUniverses * 512);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(i * 31 + 7);
+
+    Receiver receiver;
+    const std::int64_t heapBeforeEngine = liveBytes.load();
+    peakBytes.store(heapBeforeEngine);
+    const long rssBeforeEngine = peakRssKiB();
+
+    auto core = zelartnet::ArtNetCore::instance();
+    auto controller = core->createController();
+    controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+
+    // Peak memory of one output of the largest size, from a cold engine.
+    const std::int64_t heapEngineIdle = liveBytes.load();
+    peakBytes.store(heapEngineIdle);
+    engineRate(*controller, values.data(), maxUniverses, 1);
+    const double peakOutputMiB = static_cast<double>(peakBytes.load() - heapEngineIdle) / (1 << 20);
+    const double retainedMiB = static_cast<double>(liveBytes.load() - heapEngineIdle) / (1 << 20);
+    const long rssAfterOutput = peakRssKiB();
+
+    std::printf("Art-Net engine benchmark: datagrams of 530 bytes to 127.0.0.2:6454, drained by a "
+                "receiver thread\n");
+    std::printf("%9s %8s %14s %14s %7s %16s %15s %13s\n", "universes", "outputs",
+                "plain dgram/s", "engine dgram/s", "ratio", "caller ns/univ.",
+                "idle out. us", "allocs/dgram");
+    constexpr int trials = 9;
+    for (std::size_t universes : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, maxUniverses}) {
+        // About 32768 datagrams a trial (one output at the largest size): well
+        // inside the engine's queue bound, so nothing is dropped and both ways
+        // send exactly the same datagrams.
+        const std::size_t outputs = std::max<std::size_t>(1, 32768 / universes);
+        const auto datagrams = datagramsOf(universes, values.data());
+        // Warm both paths (queues reach their steady capacity).
+        plainLoopRate(datagrams, std::max<std::size_t>(1, outputs / 8));
+        engineRate(*controller, values.data(), universes, std::max<std::size_t>(1, outputs / 8));
+        std::vector<double> plain, engine, caller, allocations, ratios;
+        for (int t = 0; t < trials; ++t) {
+            plain.push_back(plainLoopRate(datagrams, outputs));
+            const EngineResult e = engineRate(*controller, values.data(), universes, outputs);
+            engine.push_back(e.rate);
+            caller.push_back(e.callerNanosPerUniverse);
+            allocations.push_back(e.allocationsPerDatagram);
+            ratios.push_back(e.rate / plain.back());
+        }
+        const double idle = idleOutputMicros(*controller, values.data(), universes);
+        std::printf("%9zu %8zu %14.0f %14.0f %7.2f %16.1f %15.1f %13.5f\n", universes, outputs,
+                    median(plain), median(engine), median(ratios), median(caller), idle,
+                    median(allocations));
+    }
+    const auto s = core->udpService().statistics();
+    std::printf("\nratio: engine / plain loop, median of %d interleaved trials; caller ns/univ.: "
+                "time inside Controller::send per universe during those back-to-back trials; "
+                "idle out. us: one output's time inside Controller::send when the engine was "
+                "idle before it (median of 15)\n",
+                trials);
+    std::printf("one output of %zu universes: peak heap %.1f MiB above the idle engine, "
+                "%.1f MiB kept for reuse afterwards; peak RSS %ld KiB before the engine, %ld KiB "
+                "after that output\n",
+                maxUniverses, peakOutputMiB, retainedMiB, rssBeforeEngine, rssAfterOutput);
+    std::printf("engine totals: %llu queued, %llu sent, %llu failed, %llu dropped; receiver got "
+                "%llu datagrams\n",
+                static_cast<unsigned long long>(s.queued), static_cast<unsigned long long>(s.sent),
+                static_cast<unsigned long long>(s.failed), static_cast<unsigned long long>(s.dropped),
+                static_cast<unsigned long long>(receiver.count()));
+    (void)heapBeforeEngine;
+    return 0;
+}
