@@ -38,6 +38,10 @@ struct CutCase {
     int net, subnet, universe;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.channels << " channels from " << c.net << "/" << c.subnet << "/" << c.universe;
+}
+
 class ControllerCut : public ControllerOutput, public ::testing::WithParamInterface<CutCase> {};
 
 // Every universe: one datagram of 18 + n bytes, consecutive Port-Addresses, the
