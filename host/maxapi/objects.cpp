@@ -358,20 +358,37 @@ void *outlet_new(void *x, const char *type) {
   return raw;
 }
 
-void *outlet_bang(t_outlet *x) { return deliver(x, gensym("bang"), 0, nullptr); }
+static t_symbol *sym_bang() {
+  static t_symbol *const s = gensym("bang");
+  return s;
+}
+static t_symbol *sym_int() {
+  static t_symbol *const s = gensym("int");
+  return s;
+}
+static t_symbol *sym_float() {
+  static t_symbol *const s = gensym("float");
+  return s;
+}
+static t_symbol *sym_list() {
+  static t_symbol *const s = gensym("list");
+  return s;
+}
+
+void *outlet_bang(t_outlet *x) { return deliver(x, sym_bang(), 0, nullptr); }
 
 void *outlet_int(t_outlet *x, t_atom_long n) {
   t_atom a = maxhost::make_atom(n);
-  return deliver(x, gensym("int"), 1, &a);
+  return deliver(x, sym_int(), 1, &a);
 }
 
 void *outlet_float(t_outlet *x, double f) {
   t_atom a = maxhost::make_atom(f);
-  return deliver(x, gensym("float"), 1, &a);
+  return deliver(x, sym_float(), 1, &a);
 }
 
 void *outlet_list(t_outlet *x, t_symbol * /*s*/, short ac, t_atom *av) {
-  return deliver(x, gensym("list"), ac, av);
+  return deliver(x, sym_list(), ac, av);
 }
 
 void *outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av) {
