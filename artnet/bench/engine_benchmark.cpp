@@ -16,6 +16,10 @@
 #include "artnet/packet_art_output.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -77,6 +81,50 @@ sockaddr_in destination() {
     return a;
 }
 
+double plainLoopOn(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs);
+
+// Both ways send from the same core (the plain loop's thread, the engine's I/O
+// thread), the receiver and the calling thread on two others, so that both meet
+// the same neighbours on a shared machine.
+int sendCpu = -1, receiveCpu = -1, callerCpu = -1;
+
+void pin(pid_t tid, int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::sched_setaffinity(tid, sizeof set, &set);
+}
+pid_t currentTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+void chooseCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    }
+    if (cpus.size() < 3) return;
+    callerCpu = cpus[cpus.size() - 3];
+    sendCpu = cpus[cpus.size() - 2];
+    receiveCpu = cpus[cpus.size() - 1];
+}
+
+// Every thread of the process that is not yet known goes to the sending core:
+// the engine's I/O thread (and its idle core thread).
+void pinNewThreads(const std::vector<pid_t>& known) {
+    DIR* dir = ::opendir("/proc/self/task");
+    while (dir != nullptr) {
+        dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        if (entry->d_name[0] == '.') continue;
+        const pid_t tid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (std::find(known.begin(), known.end(), tid) == known.end()) pin(tid, sendCpu);
+    }
+    if (dir != nullptr) ::closedir(dir);
+}
+
 // Drains 127.0.0.2:6454 on its own thread and counts what arrives.
 class Receiver {
 public:
@@ -95,7 +143,12 @@ public:
             std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
             std::exit(1);
         }
-        thread_ = std::thread([this] { drain(); });
+        thread_ = std::thread([this] {
+            tid_ = currentTid();
+            pin(tid_, receiveCpu);
+            drain();
+        });
+        while (tid_ == 0) std::this_thread::yield();
     }
     ~Receiver() {
         stop_ = true;
@@ -103,6 +156,7 @@ public:
         ::close(fd_);
     }
     std::uint64_t count() const { return count_.load(); }
+    pid_t tid() const { return tid_; }
 
 private:
     void drain() {
@@ -124,6 +178,7 @@ private:
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> count_{0};
+    std::atomic<pid_t> tid_{0};
     std::thread thread_;
 };
 
@@ -147,6 +202,16 @@ std::vector<std::vector<std::uint8_t>> datagramsOf(std::size_t universes, const 
 }
 
 double plainLoopRate(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs) {
+    double rate = 0;
+    std::thread sender([&] {
+        pin(currentTid(), sendCpu);
+        rate = plainLoopOn(datagrams, outputs);
+    });
+    sender.join();
+    return rate;
+}
+
+double plainLoopOn(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     const sockaddr_in to = destination();
     const auto start = Clock::now();
@@ -182,7 +247,8 @@ EngineResult engineRate(zelartnet::Controller& controller, const std::uint8_t* v
         controller.send(values, universes * 512);
         inside += Clock::now() - callStart;
     }
-    while (settled() < target) std::this_thread::yield();
+    // Polled gently: a spinning caller would take a core from the I/O thread.
+    while (settled() < target) std::this_thread::sleep_for(std::chrono::microseconds(50));
     const double t = seconds(Clock::now() - start);
     const std::uint64_t allocations = allocationCount.load() - allocationsBefore;
     const double datagrams = static_cast<double>(universes * outputs);
@@ -234,6 +300,8 @@ int main() {
     std::vector<std::uint8_t> values(maxUniverses * 512);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(i * 31 + 7);
 
+    chooseCpus();
+    pin(currentTid(), callerCpu);
     Receiver receiver;
     const std::int64_t heapBeforeEngine = liveBytes.load();
     peakBytes.store(heapBeforeEngine);
@@ -242,6 +310,7 @@ int main() {
     auto core = zelartnet::ArtNetCore::instance();
     auto controller = core->createController();
     controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+    pinNewThreads({currentTid(), receiver.tid()});
 
     // Peak memory of one output of the largest size, from a cold engine.
     const std::int64_t heapEngineIdle = liveBytes.load();
@@ -253,10 +322,12 @@ int main() {
 
     std::printf("Art-Net engine benchmark: datagrams of 530 bytes to 127.0.0.2:6454, drained by a "
                 "receiver thread\n");
-    std::printf("%9s %8s %14s %14s %7s %16s %15s %13s\n", "universes", "outputs",
-                "plain dgram/s", "engine dgram/s", "ratio", "caller ns/univ.",
+    std::printf("cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d\n",
+                sendCpu, receiveCpu, callerCpu);
+    std::printf("%9s %8s %14s %14s %7s %12s %16s %13s %13s\n", "universes", "outputs",
+                "plain dgram/s", "engine dgram/s", "ratio", "ratio range", "caller ns/univ.",
                 "idle out. us", "allocs/dgram");
-    constexpr int trials = 9;
+    constexpr int trials = 15;
     for (std::size_t universes : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, maxUniverses}) {
         // About 32768 datagrams a trial (one output at the largest size): well
         // inside the engine's queue bound, so nothing is dropped and both ways
@@ -276,12 +347,19 @@ int main() {
             ratios.push_back(e.rate / plain.back());
         }
         const double idle = idleOutputMicros(*controller, values.data(), universes);
-        std::printf("%9zu %8zu %14.0f %14.0f %7.2f %16.1f %15.1f %13.5f\n", universes, outputs,
-                    median(plain), median(engine), median(ratios), median(caller), idle,
+        std::printf("%9zu %8zu %14.0f %14.0f %7.2f %5.2f..%5.2f %16.1f %13.1f %13.5f\n",
+                    universes, outputs, median(plain), median(engine), median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), median(caller), idle,
                     median(allocations));
     }
+    for (;;) {
+        const auto now = core->udpService().statistics();
+        if (now.sent + now.failed == now.queued) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const auto s = core->udpService().statistics();
-    std::printf("\nratio: engine / plain loop, median of %d interleaved trials; caller ns/univ.: "
+    std::printf("\nratio: engine / plain loop, median (and range) of %d interleaved trials; caller ns/univ.: "
                 "time inside Controller::send per universe during those back-to-back trials; "
                 "idle out. us: one output's time inside Controller::send when the engine was "
                 "idle before it (median of 15)\n",
