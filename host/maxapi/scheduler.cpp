@@ -84,6 +84,9 @@ void Scheduler::free_clock(t_clock *c) {
       return;
     }
     done_.wait(lk, [&] { return firing_ != c; });
+    // The callback may have re-armed the clock while we waited for it.
+    if (c->armed) queue_.erase(Key{c->due, c->seq, c});
+    c->armed = false;
   }
   c->header.o_magic = kMagicFreed;
   delete c;

@@ -193,4 +193,37 @@ TEST_F(HostTest, DeferredWorkRunsOnTheMainThread) {
   (void)b;
 }
 
+
+// A clock freed from the main thread while its callback runs and re-arms it
+// must leave the queue: the callback's re-arm may land after free has
+// taken the clock off the queue the first time.
+struct ReArmingClock {
+  t_clock *clock = nullptr;
+  std::atomic<bool> inside{false};
+  std::atomic<bool> release{false};
+};
+
+void wait_then_rearm(ReArmingClock *r) {
+  r->inside = true;
+  while (!r->release) std::this_thread::yield();
+  clock_delay(r->clock, 10);
+}
+
+TEST_F(HostTest, FreeingAClockWhileItsCallbackReArmsLeavesNothingQueued) {
+  ReArmingClock r;
+  r.clock = clock_new(&r, reinterpret_cast<method>(reinterpret_cast<void (*)()>(wait_then_rearm)));
+  clock_delay(r.clock, 1);
+  std::thread timer([&] { host().advance(1); });
+  while (!r.inside) std::this_thread::yield();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    r.release = true;
+  });
+  freeobject(reinterpret_cast<t_object *>(r.clock));  // waits for the callback
+  releaser.join();
+  timer.join();
+  EXPECT_EQ(host().pending_clocks(), 0u);
+  host().advance(100);  // would touch the freed clock if it were still queued
+}
+
 }  // namespace
