@@ -129,6 +129,7 @@ namespace detail {
 
 struct InstanceState {
   t_class *cls = nullptr;
+  t_object *object = nullptr;  // the instance record this state belongs to
   std::string box_name;
   Box *box = nullptr;
   std::vector<std::unique_ptr<t_outlet>> outlets;  // in creation order

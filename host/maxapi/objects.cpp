@@ -222,6 +222,7 @@ void *deliver(t_outlet *o, t_symbol *sel, long ac, const t_atom *av) {
   auto &impl = HostAccess::impl();
   maxhost::OutletEvent ev;
   ev.box = st->box_name;
+  ev.object = st->object;
   ev.outlet = st->outlets.size() - 1 - o->made;
   ev.selector = sel->s_name;
   if (ac > 0 && av) ev.args.assign(av, av + ac);
@@ -270,6 +271,7 @@ void *object_alloc(t_class *c) {
   st->cls = c;
   st->box_name = pending_box_name;
   auto *o = static_cast<t_object *>(mem);
+  st->object = o;
   o->o_messlist = reinterpret_cast<struct maxapi_messlist *>(c);
   o->o_magic = maxhost::detail::kMagicInstance;
   o->o_inlet = reinterpret_cast<struct maxapi_inlet *>(st);

@@ -91,6 +91,9 @@ struct OutletEvent {
   std::thread::id thread;   // thread that sent
   bool on_scheduler = false;  // sent from the scheduler thread
   bool on_main = false;       // sent from the main thread
+  // The sending instance, valid during the observer's call; also while the box is
+  // still being made, when Host::find_box does not know it yet.
+  t_object *object = nullptr;
   // "list 1 1 1", "bang", "int 5": selector then atoms.
   MAXHOST_API std::string text() const;
 };
