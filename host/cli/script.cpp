@@ -146,12 +146,31 @@ ScriptRunner::~ScriptRunner() {
 
 void ScriptRunner::attach() {
   host_.set_outlet_observer([this](const OutletEvent &e) {
+    for (const OutletTap &tap : outlet_taps_) tap(e);
+    if (outlet_filter_ && !outlet_filter_(e)) return;
     emit((e.box.empty() ? std::string("?") : e.box) + "." + std::to_string(e.outlet) + ": " + e.text());
   });
   host_.set_console_sink([this](const ConsoleLine &l) {
+    for (const ConsoleTap &tap : console_taps_) tap(l);
     emit((l.kind == ConsoleLine::Kind::error ? "error: " : "console: ") + l.line());
   });
 }
+
+void ScriptRunner::add_outlet_tap(OutletTap tap) { outlet_taps_.push_back(std::move(tap)); }
+
+void ScriptRunner::add_console_tap(ConsoleTap tap) { console_taps_.push_back(std::move(tap)); }
+
+void ScriptRunner::set_outlet_filter(std::function<bool(const OutletEvent &)> filter) {
+  outlet_filter_ = std::move(filter);
+}
+
+void ScriptRunner::write_raw(const std::string &text) {
+  std::lock_guard<std::mutex> lock(out_mu_);
+  out_ << text;
+  out_.flush();
+}
+
+std::uint64_t ScriptRunner::lines_emitted() const { return lines_emitted_.load(); }
 
 void ScriptRunner::add_command(const std::string &name, Command command) { commands_[name] = std::move(command); }
 
@@ -166,6 +185,7 @@ void ScriptRunner::emit(const std::string &line) {
   }
   out_ << line << '\n';
   out_.flush();
+  ++lines_emitted_;
 }
 
 std::string ScriptRunner::resolve(const std::string &path) const {

@@ -27,6 +27,8 @@
 
 #include <maxhost/host.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -63,6 +65,20 @@ class ScriptRunner {
 
   // Prints one output line (thread-safe; clocks print from the scheduler thread).
   void emit(const std::string &line);
+  // Writes text as it is, under the same lock, without a timestamp, and without
+  // counting it as lines (a live view that redraws itself in place).
+  void write_raw(const std::string &text);
+  // How many lines emit() has printed so far.
+  std::uint64_t lines_emitted() const;
+
+  // Called with every outlet send or console line before it is printed, on the
+  // sending thread; they stay across the "reset" command.
+  using OutletTap = std::function<void(const OutletEvent &)>;
+  using ConsoleTap = std::function<void(const ConsoleLine &)>;
+  void add_outlet_tap(OutletTap tap);
+  void add_console_tap(ConsoleTap tap);
+  // Decides which outlet sends are printed (all when empty); taps see them all.
+  void set_outlet_filter(std::function<bool(const OutletEvent &)> filter);
 
   Box *box(const std::string &name) const;
 
@@ -77,6 +93,11 @@ class ScriptRunner {
   std::mutex out_mu_;
   std::map<std::string, Command> commands_;
   std::string base_dir_;
+  std::atomic<std::uint64_t> lines_emitted_{0};
+  // Set before the script runs; read on the sending threads.
+  std::vector<OutletTap> outlet_taps_;
+  std::vector<ConsoleTap> console_taps_;
+  std::function<bool(const OutletEvent &)> outlet_filter_;
 };
 
 }  // namespace cli
