@@ -18,6 +18,8 @@
 //   print <text>                   print the text
 //   reset                          free every box and rewind time
 //
+// maxhost adds monitor, chase and summary for the demo (monitor/demo_commands.h).
+//
 // Output, one line each: "<box>.<outlet>: <message>" for every outlet send,
 // "console: <line>" for console lines, "error: <line>" for console error lines,
 // "<box>.<attribute> = <values>" for get, and "script:<line>: <problem>" for
