@@ -40,10 +40,11 @@ public:
     static constexpr unsigned short artNetPort = 6454;
     // Size of the receive buffer and the largest datagram the service sends.
     static constexpr std::size_t receiveBufferSize = 1024;
-    // Datagrams that are queued but not yet handed to the kernel may take at most
-    // this much storage. Beyond it new datagrams are dropped (and counted) rather
-    // than letting a sender that outruns the network grow the process without
-    // bound; it holds several outputs of the largest size (32512 universes).
+    // The datagrams queued behind the batch the I/O thread is sending may take at
+    // most this much storage (so all queued datagrams at most twice this). Beyond
+    // it new datagrams are dropped and counted, rather than letting senders that
+    // outrun the network grow the process without bound; it holds several outputs
+    // of the largest size (32512 universes, 17 MB each).
     static constexpr std::size_t maxQueuedBytes = std::size_t{64} * 1024 * 1024;
 
     // Counters, for tests and benchmarks; read them from any thread.

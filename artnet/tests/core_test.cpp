@@ -21,7 +21,8 @@ using zelartnet::ArtNetCore;
 
 struct Resources {
     std::size_t descriptors = openDescriptors();
-    std::size_t threads = threadCount();
+    // Only the test runner itself, once threads of earlier tests are reaped.
+    std::size_t threads = settledThreadCount(1);
 };
 
 TEST(CoreLifetime, ControllersShareOneEngineThatEndsWithTheLastHandle) {
@@ -36,7 +37,7 @@ TEST(CoreLifetime, ControllersShareOneEngineThatEndsWithTheLastHandle) {
         EXPECT_EQ(first, second);
         EXPECT_EQ(controllerA->core, first);
         EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
-        EXPECT_EQ(threadCount(), baseline.threads + 2);  // I/O thread and core thread
+        EXPECT_EQ(settledThreadCount(baseline.threads + 2), baseline.threads + 2);  // I/O and core thread
         EXPECT_EQ(first->controllerEntryCount(), 2u);
 
         // The boxes let go of their engine handles; the Controllers keep it.
@@ -55,7 +56,7 @@ TEST(CoreLifetime, ControllersShareOneEngineThatEndsWithTheLastHandle) {
     // The last release tore everything down before it returned.
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(openDescriptors(), baseline.descriptors);
-    EXPECT_EQ(threadCount(), baseline.threads);
+    EXPECT_EQ(settledThreadCount(baseline.threads), baseline.threads);
     EXPECT_TRUE(wildcardArtNetSockets().empty());
 
     auto again = ArtNetCore::instance();
@@ -73,7 +74,8 @@ TEST(CoreLifetime, RepeatedCyclesLeaveNothingBehind) {
         controller->send(values.data(), values.size());
         controller.reset();
         ASSERT_EQ(openDescriptors(), baseline.descriptors + 1) << "cycle " << cycle;  // sink
-        ASSERT_EQ(threadCount(), baseline.threads + 1) << "cycle " << cycle;          // sink
+        ASSERT_EQ(settledThreadCount(baseline.threads + 1), baseline.threads + 1)  // sink
+            << "cycle " << cycle;
     }
     // Every cycle's output made it out although each engine was gone right after.
     EXPECT_EQ(sink.waitFor(30 * 4).size(), 30u * 4);
@@ -94,12 +96,12 @@ TEST(CoreLifetime, FailedConstructionLeavesNoEngineAndTheNextCallRetries) {
                 EXPECT_EQ(error.code(), boost::asio::error::address_in_use);
             }
             EXPECT_EQ(openDescriptors(), baseline.descriptors + 1);  // the blocker
-            EXPECT_EQ(threadCount(), baseline.threads);
+            EXPECT_EQ(settledThreadCount(baseline.threads), baseline.threads);
         }
     }
     auto core = ArtNetCore::instance();
     EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
-    EXPECT_EQ(threadCount(), baseline.threads + 2);
+    EXPECT_EQ(settledThreadCount(baseline.threads + 2), baseline.threads + 2);
 }
 
 // Received ArtDmx reaches exactly the listeners whose window holds its

@@ -221,6 +221,17 @@ private:
     std::vector<Dmx> packets_;
 };
 
+// Polls `condition` until it holds or `timeout` passes.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 inline std::size_t countEntries(const char* directory) {
     std::size_t n = 0;
     if (DIR* dir = ::opendir(directory)) {
@@ -234,6 +245,12 @@ inline std::size_t countEntries(const char* directory) {
 // Open descriptors (minus the one opendir uses) and threads of this process.
 inline std::size_t openDescriptors() { return countEntries("/proc/self/fd") - 1; }
 inline std::size_t threadCount() { return countEntries("/proc/self/task"); }
+// A joined thread can stay listed in /proc/self/task for a moment after the join
+// returns, until the kernel has reaped it; a thread that really lives on stays.
+inline std::size_t settledThreadCount(std::size_t expected) {
+    eventually([&] { return threadCount() == expected; }, 2s);
+    return threadCount();
+}
 
 // Descriptors of this process that are UDP sockets bound to 0.0.0.0:6454.
 inline std::vector<int> wildcardArtNetSockets() {
@@ -252,15 +269,5 @@ inline std::vector<int> wildcardArtNetSockets() {
     return found;
 }
 
-// Polls `condition` until it holds or `timeout` passes.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 }  // namespace enginetest
