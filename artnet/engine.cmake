@@ -18,8 +18,9 @@ if(WIN32)
   target_link_libraries(zelartnet PUBLIC ws2_32 mswsock)
 endif()
 
-if(ZEL_BUILD_TESTS)
+if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Every test binds UDP port 6454: run through scripts/in-netns.sh, one at a time.
+  # Linux only: the tests read /proc, make network namespaces and use BSD sockets.
   add_executable(artnet_engine_tests
     "${CMAKE_CURRENT_LIST_DIR}/tests/controller_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_test.cpp"
