@@ -32,6 +32,15 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     PROPERTIES RESOURCE_LOCK port6454)
 endif()
 
+if(ZEL_BUILD_TESTS)
+  # The same engine on every platform it ships for; runs under Wine for Windows.
+  add_executable(artnet_engine_portable_tests "${CMAKE_CURRENT_LIST_DIR}/tests/udp_portable_test.cpp")
+  target_link_libraries(artnet_engine_portable_tests PRIVATE zel::artnet GTest::gtest_main)
+  zel_warnings(artnet_engine_portable_tests)
+  gtest_discover_tests(artnet_engine_portable_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES RESOURCE_LOCK port6454)
+endif()
+
 if(ZEL_BUILD_BENCHMARKS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Prints figures; binds 6454, so run it through scripts/in-netns.sh.
   add_executable(artnet_engine_benchmark "${CMAKE_CURRENT_LIST_DIR}/bench/engine_benchmark.cpp")
