@@ -35,7 +35,15 @@ namespace {
 // How many datagrams one run of the drain handler puts on the wire before it
 // lets pending receive completions run; keeps a large output from starving the
 // receive side without costing measurable throughput.
-constexpr std::size_t drainSlice = 2048;
+constexpr std::size_t drainSlice = 256;
+
+// How many datagrams one receive completion takes from the socket at most before
+// it re-arms and lets sends run.
+constexpr std::size_t receiveBurst = 64;
+
+// Room in the kernel for datagrams that arrive while the thread sends; the
+// operating system may grant less, which only means more of them get dropped.
+constexpr int socketReceiveBuffer = 4 * 1024 * 1024;
 
 
 }  // namespace
@@ -73,6 +81,10 @@ ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
         boost::system::error_code ec;
         socket_.non_blocking(true, ec);
         if (ec) throw boost::system::system_error(ec, "set_option");
+    }
+    {
+        boost::system::error_code ignored;
+        socket_.set_option(asio::socket_base::receive_buffer_size(socketReceiveBuffer), ignored);
     }
     socket_.bind(udp::endpoint(asio::ip::address_v4::any(), artNetPort));
 
@@ -117,13 +129,29 @@ void ArtNetUdpService::startReceive() {
 
 void ArtNetUdpService::handleReceive(const boost::system::error_code& error,
                                      std::size_t bytesReceived) {
+    if (!takeDatagram(error, bytesReceived)) return;
+    // Whatever else is already waiting is taken right here, without a round
+    // through the reactor per datagram: while the thread is busy sending a large
+    // output, datagrams arrive as fast as it sends (an output to 127.0.0.1 comes
+    // back to this very socket) and would overflow the socket's queue otherwise.
+    for (std::size_t i = 1; i < receiveBurst; ++i) {
+        boost::system::error_code ec;
+        const std::size_t n = socket_.receive_from(asio::buffer(receiveBuffer_), senderEndpoint_, 0, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+        if (!takeDatagram(ec, n)) return;
+    }
+    startReceive();
+}
+
+bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error,
+                                    std::size_t bytesReceived) {
     // Only an abandoned operation or a closed socket ends the loop. Everything
     // else — a connection reset or refusal left by an ICMP error for one of our
     // own datagrams, a transient shortage — concerns one datagram at most, and
     // giving up would leave the engine deaf until the host restarts.
     if (error == asio::error::operation_aborted || error == asio::error::bad_descriptor ||
         !socket_.is_open()) {
-        return;
+        return false;
     }
     // A datagram longer than the buffer arrives cut to its first bytes (reported
     // as message_size on some platforms, silently elsewhere) and is still parsed.
@@ -142,7 +170,7 @@ void ArtNetUdpService::handleReceive(const boost::system::error_code& error,
     } else {
         receiveErrors_.fetch_add(1, std::memory_order_relaxed);
     }
-    startReceive();
+    return true;
 }
 
 void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {

@@ -109,6 +109,9 @@ private:
     void run();
     void startReceive();
     void handleReceive(const boost::system::error_code& error, std::size_t bytesReceived);
+    // Decodes and hands on one received datagram; false when the outcome ends
+    // the receive loop (aborted operation, closed socket).
+    bool takeDatagram(const boost::system::error_code& error, std::size_t bytesReceived);
     void drain();
     // Sends datagrams of `front_` from `frontNext_` on until done, `limit`
     // datagrams were handled, or the socket would block (returns true then).

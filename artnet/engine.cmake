@@ -9,10 +9,14 @@ target_sources(zelartnet PRIVATE
 target_link_libraries(zelartnet PUBLIC Boost::headers Threads::Threads)
 # Asio's handler fences are invisible to ThreadSanitizer, which GCC points out in
 # every file that runs a handler; the locks around them are what TSan checks.
+# Targets that run Asio handlers themselves get the same.
 string(FIND "${CMAKE_CXX_FLAGS}" "-fsanitize=thread" zel_engine_tsan)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT zel_engine_tsan EQUAL -1)
-  target_compile_options(zelartnet PRIVATE -Wno-tsan)
-endif()
+function(zel_engine_asio_target target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT zel_engine_tsan EQUAL -1)
+    target_compile_options(${target} PRIVATE -Wno-tsan)
+  endif()
+endfunction()
+zel_engine_asio_target(zelartnet)
 if(WIN32)
   target_compile_definitions(zelartnet PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
   target_link_libraries(zelartnet PUBLIC ws2_32 mswsock)
@@ -28,6 +32,7 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
   zel_warnings(artnet_engine_tests)
+  zel_engine_asio_target(artnet_engine_tests)
   gtest_discover_tests(artnet_engine_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES RESOURCE_LOCK port6454)
 endif()
@@ -37,6 +42,7 @@ if(ZEL_BUILD_TESTS)
   add_executable(artnet_engine_portable_tests "${CMAKE_CURRENT_LIST_DIR}/tests/udp_portable_test.cpp")
   target_link_libraries(artnet_engine_portable_tests PRIVATE zel::artnet GTest::gtest_main)
   zel_warnings(artnet_engine_portable_tests)
+  zel_engine_asio_target(artnet_engine_portable_tests)
   gtest_discover_tests(artnet_engine_portable_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES RESOURCE_LOCK port6454)
 endif()

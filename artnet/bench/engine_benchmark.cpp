@@ -353,6 +353,26 @@ int main() {
                     *std::max_element(ratios.begin(), ratios.end()), median(caller), idle,
                     median(allocations));
     }
+    // The default destination, 127.0.0.1, comes back to the engine's own socket:
+    // what receiving and decoding cost in allocations, per datagram.
+    {
+        auto local = core->createController();
+        zelartnet::ArtNetUdpService& service = core->udpService();
+        const std::size_t universes = 4096;
+        const std::uint64_t receivedBefore = service.statistics().received;
+        const std::uint64_t allocationsBefore = allocationCount.load();
+        local->send(values.data(), universes * 512);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (service.statistics().received < receivedBefore + universes && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::uint64_t received = service.statistics().received - receivedBefore;
+        std::printf("to 127.0.0.1 (own socket): %llu of %zu datagrams received back, %.2f heap "
+                    "allocations per datagram sent and received\n",
+                    static_cast<unsigned long long>(received), universes,
+                    static_cast<double>(allocationCount.load() - allocationsBefore) /
+                        static_cast<double>(universes));
+    }
     for (;;) {
         const auto now = core->udpService().statistics();
         if (now.sent + now.failed == now.queued) break;
