@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,28 @@ TEST(CoreListeners, ArtDmxGoesToMatchingLiveListenersPastExpiredOnes) {
     EXPECT_EQ(core->inputListenerEntryCount(), 4u);
     core->removeExpired();
     EXPECT_EQ(core->inputListenerEntryCount(), 3u);
+}
+
+// A large output to the default 127.0.0.1 comes back to the engine's own socket
+// while the same thread is still sending it; a listener there (a monitor on the
+// boxes' engine) must hear every universe of it, not what fits a default
+// socket queue.
+TEST(CoreListeners, LargeOutputLoopedBackToOwnSocketIsHeardInFull) {
+    auto core = ArtNetCore::instance();
+    constexpr std::size_t universes = 2048;
+    auto listener = std::make_shared<RecordingListener>(0, 0, 0, 512 * universes);
+    core->addInputListener(listener);
+    auto controller = core->createController();
+    const Bytes values = pattern(512 * universes);
+    controller->send(values.data(), values.size());
+
+    const std::vector<Dmx> heard = listener->waitFor(universes, 10s);
+    ASSERT_EQ(heard.size(), universes);
+    for (std::size_t k = 0; k < universes; ++k) {
+        ASSERT_EQ(heard[k].portAddress(), k);
+        ASSERT_TRUE(std::equal(heard[k].data.begin(), heard[k].data.end(),
+                               values.begin() + static_cast<long>(512 * k)));
+    }
 }
 
 // ArtPoll, ArtPollReply and ArtTimeCode are decoded and left alone: no listener
