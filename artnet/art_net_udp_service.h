@@ -5,13 +5,14 @@
 // hands each packet that parses to the owner's PacketHandler.
 //
 // Sending: `send` may be called from any thread (the host's main and scheduler
-// threads call it at once). It only serialises the packet into a queue owned by
+// threads may call it at the same time). It only serialises the packet into a queue owned by
 // the service and, if the I/O thread was idle, wakes it; the I/O thread then puts
 // the queued datagrams on the wire with non-blocking sends. So the caller pays
 // about one copy per packet and never touches the socket, the socket is only ever
 // used from the I/O thread, and every queued datagram's bytes live in the
 // service's storage until they have been handed to the kernel. The queue's
-// storage is kept between outputs, so steady-state sending allocates nothing.
+// storage is kept between outputs, so steady-state sending allocates nothing per
+// datagram (waking the idle I/O thread costs one small allocation per output).
 #pragma once
 
 #include "artnet/packet.h"
