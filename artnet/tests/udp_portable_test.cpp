@@ -37,8 +37,9 @@ Bytes artDmx(unsigned portAddress, std::size_t length, std::uint8_t fill) {
 }
 
 // A socket of the test's own on 127.0.0.2:6454, read with a timeout. Made after
-// the engine: under Wine the socket bound last to the port wins the datagrams
-// sent to 127.0.0.2, whereas natively the more specific address always does.
+// the engine: Wine binds a socket asked for a loopback address other than
+// 127.0.0.1 to 0.0.0.0, where the socket bound last wins each datagram, whereas
+// natively (and on Windows) the more specific address always does.
 class Receiver {
 public:
     Receiver() : socket_(io_) {
