@@ -295,7 +295,11 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
   md.fn = m;
   va_list ap;
   va_start(ap, name);
-  md.types = read_type_list(va_arg(ap, int), ap);
+  // Read the first code before handing the list on: where va_list is a plain
+  // pointer (Windows), the callee gets a copy that the order of evaluation of
+  // the arguments may take before this va_arg has moved past the first code.
+  const int first = va_arg(ap, int);
+  md.types = read_type_list(first, ap);
   va_end(ap);
   for (auto &existing : c->methods) {
     if (existing.sym == md.sym) {
