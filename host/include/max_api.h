@@ -122,6 +122,12 @@ struct maxapi_messlist;
 struct maxapi_inlet;
 struct maxapi_outlet;
 
+/* The message-layer structs have the SDK's layout: 2-byte packing on 32-bit
+ * Windows, the default alignment everywhere else (sizes checked below). */
+#if defined(_WIN32) && !defined(_WIN64)
+#  pragma pack(push, 2)
+#endif
+
 /* The header at the start of every object record. */
 typedef struct maxapi_object {
   struct maxapi_messlist *o_messlist;
@@ -148,6 +154,26 @@ typedef struct maxapi_atom {
   short a_type;
   union maxapi_word a_w;
 } t_atom;
+
+#if defined(_WIN32) && !defined(_WIN64)
+#  pragma pack(pop)
+#endif
+
+#ifdef __cplusplus
+#  define ZEL_MAXAPI_LAYOUT(cond, what) static_assert(cond, what)
+#else
+#  define ZEL_MAXAPI_LAYOUT(cond, what) _Static_assert(cond, what)
+#endif
+#if defined(_WIN32) && !defined(_WIN64)
+ZEL_MAXAPI_LAYOUT(sizeof(t_atom_long) == 4 && sizeof(t_atom_float) == 4, "32-bit Windows: 32-bit atom values");
+ZEL_MAXAPI_LAYOUT(sizeof(t_atom) == 6 && offsetof(t_atom, a_w) == 2, "32-bit Windows: t_atom packed to 2 bytes");
+ZEL_MAXAPI_LAYOUT(sizeof(t_object) == 16 && sizeof(t_symbol) == 8, "32-bit Windows: t_object, t_symbol");
+#elif UINTPTR_MAX == UINT64_MAX
+ZEL_MAXAPI_LAYOUT(sizeof(t_atom_long) == 8 && sizeof(t_atom_float) == 8, "64-bit: 64-bit atom values");
+ZEL_MAXAPI_LAYOUT(sizeof(t_atom) == 16 && offsetof(t_atom, a_w) == 8, "64-bit: t_atom");
+ZEL_MAXAPI_LAYOUT(sizeof(t_object) == 32 && sizeof(t_symbol) == 16, "64-bit: t_object, t_symbol");
+#endif
+#undef ZEL_MAXAPI_LAYOUT
 
 typedef struct maxapi_class t_class;   /* opaque */
 typedef struct maxapi_outlet t_outlet; /* opaque */
