@@ -168,6 +168,7 @@ TEST_F(Attributes, UnicastAddressValidAndInvalid) {
         {"1.2.3", "255.255.255.255"},
         {"127.0.0.2", "127.0.0.2"},
         {"256.1.1.1", "127.0.0.2"},
+        {"010.0.0.1", "127.0.0.2"},
         {"", "127.0.0.2"},
     };
     std::size_t errors = 0;
@@ -185,7 +186,7 @@ TEST_F(Attributes, UnicastAddressValidAndInvalid) {
             EXPECT_EQ(lines[0], std::string(text) + " is not a valid IP address");
         }
     }
-    EXPECT_EQ(errors, 4u);
+    EXPECT_EQ(errors, 5u);
 }
 
 TEST_F(Attributes, ErrorLineNamesTheClass) {
