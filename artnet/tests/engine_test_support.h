@@ -9,17 +9,26 @@
 #include "artnet/input_listener.h"
 #include "artnet/packet_art_output.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef _WIN32
+#  include <winsock2.h>
+#  include <ws2tcpip.h>
+#  include <windows.h>
+#  include <tlhelp32.h>
+#else
+#  include <arpa/inet.h>
+#  include <dirent.h>
+#  include <netinet/in.h>
+#  include <sys/socket.h>
+#  include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -39,37 +48,60 @@ inline sockaddr_in ipv4(const char* address, std::uint16_t port) {
     return a;
 }
 
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+inline bool validSocket(NativeSocket s) { return s != INVALID_SOCKET; }
+inline void closeSocket(NativeSocket s) { ::closesocket(s); }
+inline std::string lastSocketError() { return "error " + std::to_string(::WSAGetLastError()); }
+// Winsock counts its users: the test's sockets hold it open on their own.
+struct WinsockUser {
+    WinsockUser() {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WinsockUser() { ::WSACleanup(); }
+};
+#else
+using NativeSocket = int;
+inline bool validSocket(NativeSocket s) { return s >= 0; }
+inline void closeSocket(NativeSocket s) { ::close(s); }
+inline std::string lastSocketError() { return std::strerror(errno); }
+struct WinsockUser {};
+#endif
+
+template <typename T>
+int setOption(NativeSocket s, int level, int name, const T& value) {
+    return ::setsockopt(s, level, name, reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 // A UDP socket of the test's own, optionally bound.
 class RawSocket {
 public:
-    RawSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        if (fd_ < 0) throw std::runtime_error("socket");
+    explicit RawSocket(int type = SOCK_DGRAM, int protocol = 0) : fd_(::socket(AF_INET, type, protocol)) {
+        if (!validSocket(fd_)) throw std::runtime_error("socket");
     }
-    ~RawSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~RawSocket() { closeSocket(fd_); }
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
 
-    int fd() const { return fd_; }
+    NativeSocket fd() const { return fd_; }
 
-    void reuseAddress() {
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    }
+    void reuseAddress() { setOption(fd_, SOL_SOCKET, SO_REUSEADDR, 1); }
     void bind(const char* address, std::uint16_t port) {
         sockaddr_in a = ipv4(address, port);
         if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            throw std::runtime_error(std::string("bind: ") + std::strerror(errno));
+            throw std::runtime_error("bind: " + lastSocketError());
         }
     }
     void sendTo(const Bytes& bytes, const char* address, std::uint16_t port = 6454) {
         sockaddr_in a = ipv4(address, port);
-        ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::sendto(fd_, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+                 reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
 
 private:
-    int fd_;
+    WinsockUser winsock_;
+    NativeSocket fd_;
 };
 
 // Receives everything sent to address:6454 on a thread of its own into memory,
@@ -78,14 +110,22 @@ class Capture {
 public:
     explicit Capture(const char* address = "127.0.0.2") {
         socket_.reuseAddress();
-        int size = 256 * 1024 * 1024;
+        const int size = 256 * 1024 * 1024;
+#ifdef SO_RCVBUFFORCE
         // Forced past the system limit where the namespace lets us (root).
-        if (::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
-            ::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        }
-        timeval tick{0, 20000};
-        ::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+        if (setOption(socket_.fd(), SOL_SOCKET, SO_RCVBUFFORCE, size) != 0)
+#endif
+            setOption(socket_.fd(), SOL_SOCKET, SO_RCVBUF, size);
+#ifdef _WIN32
+        const DWORD tick = 20;  // milliseconds
+#else
+        const timeval tick{0, 20000};
+#endif
+        setOption(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, tick);
         socket_.bind(address, 6454);
+#ifdef _WIN32
+        forWine(address);
+#endif
         reader_ = std::thread([this] { read(); });
     }
     ~Capture() {
@@ -112,10 +152,48 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    // Wine binds a UDP socket asked for a loopback address other than 127.0.0.1
+    // to 0.0.0.0, where it competes with the engine's socket on 0.0.0.0:6454 for
+    // each datagram. So under Wine the capture also reads a raw UDP socket, which
+    // sees every datagram on loopback without taking it from any socket, and
+    // keeps those sent to its address and port 6454. (Windows itself binds as
+    // asked, and its raw sockets see no UDP.)
+    static bool underWine() {
+        const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+        return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+    }
+    void forWine(const char* address) {
+        if (!underWine()) return;
+        wanted_ = ipv4(address, 6454).sin_addr;
+        raw_ = std::make_unique<RawSocket>(SOCK_RAW, IPPROTO_UDP);
+        setOption(raw_->fd(), SOL_SOCKET, SO_RCVBUF, 256 * 1024 * 1024);
+        setOption(raw_->fd(), SOL_SOCKET, SO_RCVTIMEO, DWORD{20});
+    }
+    int receive(std::uint8_t* buffer, std::size_t size) {
+        if (!raw_) return ::recv(socket_.fd(), reinterpret_cast<char*>(buffer), static_cast<int>(size), 0);
+        std::uint8_t packet[2048];
+        const int n = ::recv(raw_->fd(), reinterpret_cast<char*>(packet), sizeof packet, 0);
+        if (n < 20) return -1;
+        const int header = (packet[0] & 0x0F) * 4;  // IPv4 header, then UDP's 8 bytes
+        if (n < header + 8 || std::memcmp(packet + 16, &wanted_, 4) != 0) return -1;
+        if (packet[header + 2] * 256 + packet[header + 3] != 6454) return -1;
+        const int payload = std::min(n - header - 8, static_cast<int>(size));
+        std::memcpy(buffer, packet + header + 8, static_cast<std::size_t>(payload));
+        return payload;
+    }
+    in_addr wanted_{};
+    std::unique_ptr<RawSocket> raw_;
+#else
+    int receive(std::uint8_t* buffer, std::size_t size) {
+        return static_cast<int>(::recv(socket_.fd(), buffer, size, 0));
+    }
+#endif
+
     void read() {
         std::uint8_t buffer[2048];
         while (!stop_) {
-            const ssize_t n = ::recv(socket_.fd(), buffer, sizeof buffer, 0);
+            const int n = receive(buffer, sizeof buffer);
             if (n < 0) continue;
             std::lock_guard<std::mutex> lock(mutex_);
             datagrams_.emplace_back(buffer, buffer + n);
@@ -232,6 +310,20 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s) {
     return true;
 }
 
+#ifdef _WIN32
+inline std::size_t threadCount() {
+    std::size_t n = 0;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++n;
+    }
+    ::CloseHandle(snapshot);
+    return n;
+}
+#else
 inline std::size_t countEntries(const char* directory) {
     std::size_t n = 0;
     if (DIR* dir = ::opendir(directory)) {
@@ -268,6 +360,7 @@ inline std::vector<int> wildcardArtNetSockets() {
     }
     return found;
 }
+#endif
 
 
 }  // namespace enginetest

@@ -16,20 +16,16 @@ namespace {
 class PortHolder {
 public:
     PortHolder() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(6454);
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0;
-    }
-    ~PortHolder() {
-        if (fd_ >= 0) ::close(fd_);
+        try {
+            socket_.bind("0.0.0.0", 6454);
+            bound_ = true;
+        } catch (const std::runtime_error &) {
+        }
     }
     bool bound() const { return bound_; }
 
 private:
-    int fd_ = -1;
+    enginetest::RawSocket socket_;
     bool bound_ = false;
 };
 
@@ -134,9 +130,18 @@ TEST_F(Lifecycle, BoxWithoutTheArtNetSocketReportsAndIsNotMade) {
             host().clear_console();
             std::string error;
             EXPECT_EQ(host().create("zel.artnet.controller", "", &error), nullptr);
+#ifdef _WIN32
+            // Winsock gives the refusal in its own words (Wine: "Access denied").
+            const std::vector<std::string> texts = errorTexts();
+            ASSERT_EQ(texts.size(), 1u);
+            const std::string cause = "cannot open the Art-Net socket on UDP port 6454: bind: ";
+            EXPECT_EQ(texts[0].compare(0, cause.size(), cause), 0) << texts[0];
+            EXPECT_GT(texts[0].size(), cause.size()) << texts[0];
+#else
             EXPECT_EQ(errorTexts(), std::vector<std::string>{
                                         "cannot open the Art-Net socket on UDP port 6454: "
                                         "bind: Address already in use"});
+#endif
             EXPECT_TRUE(host().boxes().empty());
             EXPECT_EQ(host().pending_clocks(), 0u);
             EXPECT_TRUE(threadsSettleAt(baselineThreads));
