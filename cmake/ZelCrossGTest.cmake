@@ -37,6 +37,12 @@ add_library(GTest::Main ALIAS zel_gtest_main)
 set(GTest_FOUND TRUE)
 set(GTEST_FOUND TRUE)
 
+# Test programs find MaxAPI.dll where the host's build puts it, beside maxhost.exe
+# (as Max's own DLLs sit beside Max), wherever the test program itself lies.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(INSERT CMAKE_CROSSCOMPILING_EMULATOR 1 --dll-path "${CMAKE_BINARY_DIR}/host")
+endif()
+
 # Test programs start under an emulator (Wine), whose first start of a program
 # can take longer than the 5 s that discovery allows by default; a slow start is
 # not a failing suite. A timeout given by the caller still wins.

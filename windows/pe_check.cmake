@@ -1,6 +1,6 @@
 # Checks one Windows external the way Max needs it, from `objdump -p`:
 #   cmake -DOBJDUMP=<objdump> -DFILE=<dll> -DENTRY=<symbol> -DMACHINE=x64|x86
-#         [-DREQUIRED_IMPORTS=a;b] -P pe_check.cmake
+#         [-DREQUIRED_IMPORTS=a,b] -P pe_check.cmake
 # - it is a DLL for the right machine (PE32+ for x64, PE32 for x86);
 # - it exports ENTRY by name;
 # - it imports from MaxAPI.dll by name (REQUIRED_IMPORTS among them) and
@@ -89,6 +89,7 @@ list(JOIN dlls ", " dll_text)
 if(NOT "MaxAPI.dll" IN_LIST dlls)
   list(APPEND faults "imports nothing from MaxAPI.dll (imports from: ${dll_text})")
 endif()
+string(REPLACE "," ";" REQUIRED_IMPORTS "${REQUIRED_IMPORTS}")
 foreach(f IN LISTS REQUIRED_IMPORTS)
   if(NOT f IN_LIST max_imports)
     list(APPEND faults "does not import ${f} from MaxAPI.dll")
