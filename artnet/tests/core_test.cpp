@@ -12,18 +12,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
 using namespace enginetest;
 using zelartnet::ArtNetCore;
 
+// Threads of the test runner before any engine exists. Sanitizer runtimes start
+// a helper thread of their own when the process makes its first thread, so one
+// thread is made and joined first, and the count is read once it has settled.
+std::size_t baselineThreads() {
+    std::thread([] {}).join();
+    std::size_t count = threadCount();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::size_t now = threadCount();
+        if (now == count) break;
+        count = now;
+    }
+    return count;
+}
+
 struct Resources {
     std::size_t descriptors = openDescriptors();
-    // Only the test runner itself, once threads of earlier tests are reaped.
-    std::size_t threads = settledThreadCount(1);
+    std::size_t threads = baselineThreads();
 };
 
 TEST(CoreLifetime, ControllersShareOneEngineThatEndsWithTheLastHandle) {
