@@ -140,11 +140,15 @@ public:
         arrived_.wait_for(lock, timeout, [&] { return datagrams_.size() >= count; });
         return datagrams_;
     }
-    // Everything that arrives within `quiet` from now.
+    // Everything that has arrived once nothing more came for `quiet`: a slow
+    // sender (the engine under Wine, say) may still be draining a burst.
     std::vector<Bytes> settle(std::chrono::milliseconds quiet = 200ms) {
-        std::this_thread::sleep_for(quiet);
-        std::lock_guard<std::mutex> lock(mutex_);
-        return datagrams_;
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        for (std::size_t seen = datagrams_.size();; seen = datagrams_.size()) {
+            const bool more = arrived_.wait_for(lock, quiet, [&] { return datagrams_.size() != seen; });
+            if (!more || std::chrono::steady_clock::now() > limit) return datagrams_;
+        }
     }
     void clear() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -55,6 +55,9 @@ protected:
         host().free_box(&create("zel.artnet.controller"));
         host().advance(1);
         ASSERT_TRUE(portFree());
+        // GoogleTest on Windows watches each thread that first uses its
+        // per-thread state (SCOPED_TRACE) with a thread of its own, for good.
+        { SCOPED_TRACE("baseline"); }
         baselineThreads = threadCount();
     }
     std::size_t baselineThreads = 0;
