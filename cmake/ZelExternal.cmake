@@ -1,13 +1,22 @@
 # zel_add_external(<target> CLASS <max class name> ENTRY <entry symbol> SOURCES <files...>)
 #
+# Against our stand-in host by default; against Cycling '74's SDK when
+# MAX_SDK_DIR / MIN_API_DIR are set (cmake/ZelMaxSdk.cmake, docs/building.md).
+#
 # Builds one Max external as a loadable module named after its Max class, the way
 # Max finds it: <class>.so here, <class>.mxe64 on Windows x64, <class>.mxe on
 # Windows 32-bit. Only the entry point is exported.
+include(ZelMaxSdk)
+
 function(zel_add_external target)
   cmake_parse_arguments(ARG "" "CLASS;ENTRY" "SOURCES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   zel_warnings(${target})
-  target_link_libraries(${target} PRIVATE zel::max_api)
+  if(TARGET zel::max_sdk)
+    target_link_libraries(${target} PRIVATE zel::max_sdk)
+  else()
+    target_link_libraries(${target} PRIVATE zel::max_api)
+  endif()
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME "${ARG_CLASS}"
     PREFIX ""
@@ -19,12 +28,15 @@ function(zel_add_external target)
     else()
       set_target_properties(${target} PROPERTIES SUFFIX ".mxe")
     endif()
+    # Each DLL carries its own C++ runtime, so it needs only system DLLs and MaxAPI.dll.
+    # (With MSVC, cmake/ZelMaxSdk.cmake picks the static runtime.)
     if(MINGW)
-      # Each DLL carries its own C++ runtime, so it needs only system DLLs and MaxAPI.dll.
       target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
   elseif(APPLE)
-    set_target_properties(${target} PROPERTIES BUNDLE ON BUNDLE_EXTENSION "mxo")
+    # A loadable bundle <class>.mxo for Intel Macs, whose Max API calls the
+    # host resolves by name when it loads it.
+    set_target_properties(${target} PROPERTIES BUNDLE ON BUNDLE_EXTENSION "mxo" OSX_ARCHITECTURES x86_64)
     target_link_options(${target} PRIVATE -undefined dynamic_lookup)
   else()
     set_target_properties(${target} PROPERTIES SUFFIX ".so")
