@@ -134,7 +134,8 @@ TEST_F(Messages, IndexErrorsStoreAndSendNothing) {
     const std::vector<std::pair<const char *, Atoms>> bad = {
         {"channel", atoms(0, 9)},      {"channel", atoms(513, 9)}, {"channel", atoms(-1, 9)},
         {"setchannel", atoms(0, 9)},   {"setchannel", atoms(513, 9)},
-        {"channel", atoms(static_cast<t_atom_long>(1) << 40, 9)},
+        // Past any channel count; past 32 bits where atoms hold 64.
+        {"channel", atoms(static_cast<t_atom_long>(1) << (sizeof(t_atom_long) > 4 ? 40 : 30), 9)},
     };
     for (const auto &[selector, args] : bad) {
         host().clear_console();
@@ -177,7 +178,7 @@ TEST_F(Messages, ListErrorsStoreAndSendNothing) {
 
 TEST_F(Messages, IntegersClampToTheByteRange) {
     auto [box, probe] = createProbed(1);
-    const t_atom_long big = static_cast<t_atom_long>(1) << 40;
+    const t_atom_long big = static_cast<t_atom_long>(1) << (sizeof(t_atom_long) > 4 ? 40 : 30);
     const std::pair<t_atom_long, std::uint8_t> cases[] = {
         {300, 255}, {-5, 0}, {255, 255}, {0, 0}, {256, 255}, {-1, 0}, {big, 255}, {-big, 0}, {17, 17},
     };

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #ifndef MAXHOST_API
@@ -43,7 +44,13 @@ namespace maxhost {
 using Atoms = std::vector<t_atom>;
 
 MAXHOST_API t_atom make_atom(t_atom_long v);
-inline t_atom make_atom(int v) { return make_atom(static_cast<t_atom_long>(v)); }
+// Any other integer type (int on 64-bit targets; t_atom_long is int on 32-bit Windows).
+template <typename I, typename std::enable_if<std::is_integral<I>::value &&
+                                                  !std::is_same<I, t_atom_long>::value,
+                                              int>::type = 0>
+inline t_atom make_atom(I v) {
+  return make_atom(static_cast<t_atom_long>(v));
+}
 MAXHOST_API t_atom make_atom(double v);
 MAXHOST_API t_atom make_atom(t_symbol *s);
 MAXHOST_API t_atom make_atom(const char *symbol_name);
