@@ -37,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Parsed{"\"On Bang Only\" \"12\"", {A_SYM, A_SYM}, "\"On Bang Only\" 12"},
                       Parsed{"a;b, c", {A_SYM, A_SEMI, A_SYM, A_COMMA, A_SYM}, "a ; b , c"},
                       Parsed{"a\\ b", {A_SYM}, "\"a b\""},
-                      Parsed{"99999999999999999999", {A_FLOAT}, "100000000000000000000."}));
+                      // Too large for an integer: a float, as near as t_atom_float holds it
+                      // (a 32-bit float on 32-bit Windows).
+                      Parsed{"99999999999999999999", {A_FLOAT},
+                             sizeof(t_atom_float) == 8 ? "100000000000000000000." : "100000002004087734272."}));
 
 TEST(Atoms, QuotedNumbersStaySymbols) {
   const Atoms a = maxhost::parse_atoms("\"12\" 12");
