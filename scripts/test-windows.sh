@@ -35,15 +35,9 @@ wine_loader() {
 
 run_preset() {
   local preset=$1 triple loader_name
-  # Tests left out of a preset's run, and why (shown in the summary).
-  local exclude="" reason=""
   case $preset in
     windows-x64) triple=x86_64-w64-mingw32; loader_name=wine64 ;;
-    windows-x86)
-      triple=i686-w64-mingw32; loader_name=wine
-      exclude='^HostTest\.RunOnSchedulerDeliversMessagesFromTheTimerThread$'
-      reason="HostTest.RunOnSchedulerDeliversMessagesFromTheTimerThread left out: it expects exceptions to cross from MaxAPI.dll into the test program, which 32-bit MinGW's static runtime cannot (see cmake/toolchains/mingw-w64-i686.cmake)"
-      ;;
+    windows-x86) triple=i686-w64-mingw32; loader_name=wine ;;
     *) echo "test-windows: unknown preset $preset" >&2; failed=1; return ;;
   esac
   local dir=build/$preset log=build/$preset/ctest.log
@@ -74,10 +68,6 @@ run_preset() {
   local loader
   loader=$(wine_loader "$loader_name")
   local ctest_args=(--preset "$preset" -j "$jobs" --timeout 600)
-  if [[ -n $exclude ]]; then
-    ctest_args+=(-E "$exclude")
-    echo "=== $preset: $reason"
-  fi
   local what="all tests under Wine"
   if [[ -z $loader ]]; then
     echo "=== $preset: SKIPPED under Wine: no $loader_name loader; running only the objdump checks"
@@ -103,7 +93,6 @@ run_preset() {
   line=$(grep -E 'tests passed' "$log" | tail -1)
   [[ -n $line ]] || line="no test result (ctest exit $rc)"
   [[ -n $loader ]] || line+=" [$what]"
-  [[ -z $exclude ]] || line+=" (left out: ${exclude//[\\^$]/})"
   summary+=("$preset: $line")
   ((rc == 0)) || failed=1
 }
