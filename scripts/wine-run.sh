@@ -49,10 +49,13 @@ netns=$(readlink /proc/self/ns/net)
 # The prefix's server works in a folder named after the prefix's device and
 # inode (in the prefix itself while it starts).
 server_dir=$(stat -c '%d %i' "$prefix_dir" | { read -r dev ino; printf 'server-%x-%x' "$dev" "$ino"; })
+# (Builtins only until a wineserver turns up: this runs under the lock, once
+# per test program.)
 server_pids() {
-  local p cwd
+  local p comm cwd
   for p in /proc/[0-9]*; do
-    [[ $(cat "$p/comm" 2>/dev/null) == wineserver* ]] || continue
+    { read -r comm <"$p/comm"; } 2>/dev/null || continue
+    [[ $comm == wineserver* ]] || continue
     cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
     [[ $cwd == "$prefix_dir" || $cwd == */"$server_dir" ]] && echo "${p#/proc/}"
   done
