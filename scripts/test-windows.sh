@@ -82,7 +82,9 @@ run_preset() {
   echo "=== $preset: $what"
   local rc=0
   ZEL_WINE_ROOT="$PWD/$dir/wine" WINEPREFIX="$PWD/$dir/wine/prefix" WINESERVER_BIN="$(dirname "${loader:-/}")/wineserver" \
-    scripts/in-netns.sh bash -c '
+    WINE_LOADER="$loader" scripts/in-netns.sh bash -c '
+      # The prefix and its server first (a fresh prefix takes a while), then the tests.
+      [[ -z $WINE_LOADER ]] || scripts/wine-run.sh "$WINE_LOADER"
       ctest "$@"; rc=$?
       [[ -x $WINESERVER_BIN ]] && "$WINESERVER_BIN" -k 2>/dev/null
       exit $rc' test-windows "${ctest_args[@]}" 2>&1 | tee "$log"
