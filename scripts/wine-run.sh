@@ -91,4 +91,14 @@ for d in "${dll_paths[@]}"; do
 done
 export WINEPATH="${path}${WINEPATH:+;$WINEPATH}"
 
-exec "$loader" "$@"
+# Wine may start helper processes from a test program (services, on demand);
+# they inherit its output and live on with the server, and ctest would wait for
+# them to let go of it. So the program writes to files, shown when it ends.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+err=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$out" "$err"' EXIT
+rc=0
+"$loader" "$@" </dev/null >"$out" 2>"$err" || rc=$?
+cat "$out"
+cat "$err" >&2
+exit "$rc"
