@@ -38,8 +38,9 @@ namespace {
 constexpr std::size_t drainSlice = 256;
 
 // How many datagrams one receive completion takes from the socket at most before
-// it re-arms and lets sends run.
-constexpr std::size_t receiveBurst = 64;
+// it re-arms and lets sends run. As many as one send slice puts out, so that an
+// output looped back to this socket cannot pile up in the kernel's queue.
+constexpr std::size_t receiveBurst = drainSlice;
 
 // Room in the kernel for datagrams that arrive while the thread sends; the
 // operating system may grant less, which only means more of them get dropped.
