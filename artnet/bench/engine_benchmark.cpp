@@ -14,6 +14,7 @@
 #include "artnet/art_net_udp_service.h"
 #include "artnet/controller.h"
 #include "artnet/packet_art_output.h"
+#include "artnet/bench/capture_socket.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -129,17 +130,8 @@ void pinNewThreads(const std::vector<pid_t>& known) {
 class Receiver {
 public:
     Receiver() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        int size = 64 * 1024 * 1024;
-        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        }
-        timeval tick{0, 20000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
-        sockaddr_in a = destination();
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        fd_ = benchcapture::openCaptureSocket("127.0.0.2", 64 * 1024 * 1024);
+        if (fd_ < 0) {
             std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
             std::exit(1);
         }

@@ -18,6 +18,8 @@
 
 #include <maxhost/host.h>
 
+#include "artnet/bench/capture_socket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -58,20 +60,8 @@ double threadCpuSeconds() {
 class Receiver {
 public:
     Receiver() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        int size = 256 * 1024 * 1024;
-        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        }
-        timeval tick{0, 20000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(6454);
-        ::inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        fd_ = benchcapture::openCaptureSocket("127.0.0.2", 256 * 1024 * 1024);
+        if (fd_ < 0) {
             std::perror("receiver: bind 127.0.0.2:6454");
             std::exit(2);
         }
