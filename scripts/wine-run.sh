@@ -2,10 +2,13 @@
 # Runs one Windows program under Wine; the cross toolchains use it as the
 # emulator through which ctest starts every test program.
 #
-#   wine-run.sh [--dll-path DIR]... LOADER [PROGRAM [ARGS...]]
+#   wine-run.sh [--dll-path DIR]... [--timeout SECONDS] LOADER [PROGRAM [ARGS...]]
 #
 # DIR: folders of DLLs the program may load (the MinGW runtime of the test
 # programs); LOADER: wine64 for x64 programs, the 32-bit wine for x86 ones.
+# SECONDS: the program is stopped after that long, and what it printed up to
+# then is shown with a line that says so (ctest's own timeout would kill this
+# script and lose it); give less than the test's ctest timeout.
 # Without PROGRAM it only readies the prefix and its server for this namespace
 # (a first start in a fresh prefix takes seconds).
 #
@@ -21,12 +24,16 @@
 set -euo pipefail
 
 dll_paths=()
-while [[ $# -gt 0 && $1 == --dll-path ]]; do
-  dll_paths+=("$2")
+timeout_s=""
+while [[ $# -gt 1 && ($1 == --dll-path || $1 == --timeout) ]]; do
+  case $1 in
+    --dll-path) dll_paths+=("$2") ;;
+    --timeout) timeout_s=$2 ;;
+  esac
   shift 2
 done
 if [[ $# -lt 1 ]]; then
-  echo "usage: wine-run.sh [--dll-path DIR]... LOADER [PROGRAM [ARGS...]]" >&2
+  echo "usage: wine-run.sh [--dll-path DIR]... [--timeout SECONDS] LOADER [PROGRAM [ARGS...]]" >&2
   exit 2
 fi
 loader=$1
@@ -97,8 +104,13 @@ export WINEPATH="${path}${WINEPATH:+;$WINEPATH}"
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 trap 'rm -f "$out" "$err"' EXIT
+limit=()
+[[ -n $timeout_s ]] && limit=(timeout --kill-after=10 "$timeout_s")
 rc=0
-"$loader" "$@" </dev/null >"$out" 2>"$err" || rc=$?
+"${limit[@]}" "$loader" "$@" </dev/null >"$out" 2>"$err" || rc=$?
 cat "$out"
 cat "$err" >&2
+if [[ -n $timeout_s ]] && ((rc == 124 || rc == 137)); then
+  echo "wine-run: $1 did not finish within $timeout_s s and was stopped" >&2
+fi
 exit "$rc"

@@ -162,16 +162,59 @@ TEST_F(ControllerOutput, UnicastWinsOverAltBroadcastAndLoopbackReachesOwnSocket)
     EXPECT_EQ(sink.settle(100ms).size(), 1u);  // nothing of it went to 127.0.0.2
 }
 
-// An output made right before the last handle goes away still reaches the wire.
+// Holds the I/O thread inside a delivery until the engine is being torn down, so
+// that what was queued meanwhile is still queued when the thread stops.
+class StallUntilRelease : public RecordingListener {
+public:
+    StallUntilRelease() : RecordingListener(0, 6, 4, 512) {}  // Port-Address 100
+
+    void deliver(const zelartnet::PacketArtOutput&) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+        // Long enough for the releasing thread to have stopped the I/O service,
+        // whose thread then runs nothing more once this returns.
+        changed_.wait_for(lock, 500ms, [] { return false; });
+    }
+    bool waitUntilEntered() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return entered_; });
+    }
+    void releaseBegins() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+// An output made right before the last handle goes away still reaches the wire,
+// even when the I/O thread never got round to sending it.
 TEST(ControllerShutdown, LastOutputBeforeReleaseIsFlushed) {
     Capture sink;
     const Bytes values = pattern(512 * 64);
-    {
-        auto core = ArtNetCore::instance();
-        auto controller = core->createController();
-        controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
-        controller->send(values.data(), values.size());
-    }
+    auto stall = std::make_shared<StallUntilRelease>();
+    auto core = ArtNetCore::instance();
+    // Made first: a stalled delivery holds the core's registry lock.
+    auto controller = core->createController();
+    controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+    core->addInputListener(stall);
+    RawSocket peer;
+    peer.sendTo(encodeDmx(100, pattern(2)), "127.0.0.1");
+    ASSERT_TRUE(stall->waitUntilEntered());
+
+    controller->send(values.data(), values.size());
+    EXPECT_EQ(sink.settle(50ms).size(), 0u) << "the I/O thread was not held";
+    stall->releaseBegins();
+    controller.reset();
+    core.reset();
+
     const std::vector<Bytes> got = sink.waitFor(64);
     ASSERT_EQ(got.size(), 64u);
     for (std::size_t k = 0; k < 64; ++k) EXPECT_EQ(decodeDmx(got[k]).portAddress(), k);

@@ -97,5 +97,6 @@ int main(int argc, char **argv) {
     }
     host.reset();  // the boxes' free routines run before the process ends
   }
+  maxhost::Host::quit();
   return errors == 0 ? 0 : 1;
 }

@@ -250,12 +250,21 @@ Host::~Host() = default;
 Host &Host::instance() {
   static Host *host = [] {
     // Never destroyed: externals' static data may outlive any order we could pick.
-    // Only the scheduler thread is stopped at exit, so no clock fires during it.
     g_host = new Host;
-    std::atexit([] { g_host->impl_->scheduler.stop(); });
+#ifndef _WIN32
+    // Only the scheduler thread is stopped at exit, so no clock fires during it.
+    // Not on Windows: a DLL's exit handlers run under the loader lock, after the
+    // process's other threads were ended, perhaps holding the scheduler's lock;
+    // stopping it there would wait forever. Hosts call quit() there instead.
+    std::atexit(quit);
+#endif
     return g_host;
   }();
   return *host;
+}
+
+void Host::quit() {
+  if (g_host) g_host->impl_->scheduler.stop();
 }
 
 std::string Host::platform_suffix() {

@@ -175,6 +175,7 @@ void Scheduler::advance(double ms) {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
     return;
   }
+  if (stop_) return;  // the host has quit: nothing fires any more
   target_ = vnow_ + ms;
   advancing_ = true;
   wake_.notify_all();
@@ -189,6 +190,7 @@ void Scheduler::run(const std::function<void()> &fn) {
   Task t{&fn, nullptr, false};
   {
     std::unique_lock<std::mutex> lk(mu_);
+    if (stop_) throw std::logic_error("run_on_scheduler() after the host has quit");
     tasks_.push_back(&t);
     wake_.notify_all();
     done_.wait(lk, [&] { return t.done; });

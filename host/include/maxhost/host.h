@@ -322,6 +322,14 @@ class MAXHOST_API Host {
   // Number of armed clocks.
   std::size_t pending_clocks() const;
 
+  // --- quitting
+  // Stops the scheduler thread, as Max does when it quits: no clock fires after
+  // it. Call it from the main thread before the process ends; does nothing when
+  // the host was never started. On Windows it must come before the process exits:
+  // a thread cannot be stopped from a DLL's unload, which runs under the loader
+  // lock, and Wine may crash a process that exits while a thread of it waits.
+  static void quit();
+
   // --- between tests
   // Frees every box, clears the console, the outlet observer, the console sink and
   // pending clocks and deferred work, and goes back to virtual time at 0 ms.
