@@ -4,6 +4,7 @@
 #include "artnet/input_listener.h"
 #include "artnet/packet.h"
 #include "artnet/packet_art_output.h"
+#include "artnet/process_core.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +13,6 @@
 namespace zelartnet {
 
 namespace {
-
-// The process's one reference to the live engine. Weak, so that the engine
-// lives exactly as long as the boxes and Controllers that hold it.
-std::weak_ptr<ArtNetCore>& processCore() {
-    static std::weak_ptr<ArtNetCore> core;
-    return core;
-}
 
 template <typename T>
 void dropExpired(std::vector<std::weak_ptr<T>>& entries) {
@@ -30,11 +24,14 @@ void dropExpired(std::vector<std::weak_ptr<T>>& entries) {
 }  // namespace
 
 std::shared_ptr<ArtNetCore> ArtNetCore::instance() {
-    if (std::shared_ptr<ArtNetCore> live = processCore().lock()) return live;
+    // Weak, so that the engine lives exactly as long as the boxes and
+    // Controllers that hold it.
+    std::weak_ptr<ArtNetCore>& processCore = detail::processCore();
+    if (std::shared_ptr<ArtNetCore> live = processCore.lock()) return live;
     // Stored only once construction has succeeded: a failure leaves the process
     // without an engine and the next call tries again.
     auto core = std::make_shared<ArtNetCore>();
-    processCore() = core;
+    processCore = core;
     return core;
 }
 

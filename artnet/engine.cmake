@@ -5,7 +5,28 @@ find_package(Boost 1.74 REQUIRED)
 target_sources(zelartnet PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/art_net_udp_service.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/controller.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/controller.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/process_core.cpp")
+
+# Which build of the engine this is: the DLLs of one process share one engine
+# only when they carry the same build (process_core.h). Its sources, the
+# compiler, the flags and Boost decide the layouts; a change to a source
+# configures anew.
+file(GLOB_RECURSE _zel_engine_files LIST_DIRECTORIES false
+     "${CMAKE_CURRENT_LIST_DIR}/*.h" "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+list(FILTER _zel_engine_files EXCLUDE REGEX "/(tests|bench|fuzz)/")
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _zel_config)
+set(_zel_engine_id "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_SIZEOF_VOID_P} "
+                   "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_zel_config}} ${Boost_VERSION}")
+foreach(f IN LISTS _zel_engine_files)
+  file(SHA256 "${f}" _zel_hash)
+  string(APPEND _zel_engine_id " ${_zel_hash}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_zel_engine_files})
+string(SHA256 _zel_engine_id "${_zel_engine_id}")
+string(SUBSTRING "${_zel_engine_id}" 0 16 _zel_engine_id)
+set_property(SOURCE "${CMAKE_CURRENT_LIST_DIR}/process_core.cpp" APPEND PROPERTY
+             COMPILE_DEFINITIONS "ZEL_ENGINE_BUILD_ID=\"${_zel_engine_id}\"")
 target_link_libraries(zelartnet PUBLIC Boost::headers Threads::Threads)
 # Asio's handler fences are invisible to ThreadSanitizer, which GCC points out in
 # every file that runs a handler; the locks around them are what TSan checks.
