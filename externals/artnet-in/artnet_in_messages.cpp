@@ -17,6 +17,13 @@ namespace {
 
 using zelartnet_in::Delivery;
 
+// Our stand-in declares the outlet calls on t_outlet *, the SDK on void *: the
+// outlet goes in as whatever the call takes.
+template <typename Result, typename Outlet, typename... Rest>
+Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
+    return static_cast<Outlet>(outlet);
+}
+
 // Right to left, as Max sends: the senders new on the universe, then its
 // Port-Address, then its channel values.
 void putOut(t_artnet_in *x, const Delivery &d) {
@@ -25,13 +32,13 @@ void putOut(t_artnet_in *x, const Delivery &d) {
         t_atom source[2];
         atom_setsym(&source[0], gensym(ip.c_str()));
         atom_setlong(&source[1], d.portAddress);
-        outlet_anything(static_cast<t_outlet *>(x->infoOutlet), gensym("source"), 2, source);
+        outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("source"), 2, source);
     }
     if (!d.hasData) return;
     std::array<t_atom, zelartnet_in::maxChannels> values;
     for (std::size_t i = 0; i < d.length; ++i) atom_setlong(&values[i], d.data[i]);
-    outlet_int(static_cast<t_outlet *>(x->addressOutlet), d.portAddress);
-    outlet_list(static_cast<t_outlet *>(x->dataOutlet), nullptr, static_cast<short>(d.length),
+    outlet_int(asOutlet(outlet_int, x->addressOutlet), d.portAddress);
+    outlet_list(asOutlet(outlet_list, x->dataOutlet), nullptr, static_cast<short>(d.length),
                 values.data());
 }
 
@@ -64,7 +71,7 @@ void artnet_in_stats(t_artnet_in *x) {
     atom_setlong(&counts[2], static_cast<t_atom_long>(s.coalesced));
     atom_setlong(&counts[3], static_cast<t_atom_long>(s.outOfOrder));
     atom_setlong(&counts[4], static_cast<t_atom_long>(s.unwantedSource));
-    outlet_anything(static_cast<t_outlet *>(x->infoOutlet), gensym("stats"), 5, counts);
+    outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("stats"), 5, counts);
 }
 
 void artnet_in_assist(t_artnet_in *, void *, long m, long a, char *s) {
