@@ -161,29 +161,21 @@ TEST_F(Receive, ClearWithADeliveryPendingLeavesNothingToPutOut) {
 }
 
 TEST_F(Receive, DisabledTheBoxIgnoresWhatArrives) {
-    Box &box = create("zel.artnet.in @enabled 0");
+    Box &off = create("zel.artnet.in @enabled 0");
+    // The engine offers each datagram to its listeners in the order they came,
+    // within one call: once the second box has it, the first was offered it.
+    Box &witness = create("zel.artnet.in");
     Sender sender;
     sender.send(0, pattern(4, 1));
-    box.send_text("enabled 1");
-    // Whether the first came in before or after "enabled 1", only the second is
-    // certain to be taken; the first never goes out on its own.
-    sender.send(0, pattern(4, 2));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (outputs(box).empty() || outputs(box).back().values != values(pattern(4, 2))) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end);
-        host().wait_for_main_work(2);
-        host().run_deferred();
-    }
-    for (const Output &o : outputs(box)) EXPECT_EQ(o.portAddress, 0);
+    receiveAndDeliver(witness, 1);
+    EXPECT_TRUE(outputs(off).empty());
+    EXPECT_EQ(stats(off).received, 0);
 
-    box.send_text("enabled 0");
-    const t_atom_long received = stats(box).received;
-    sender.send(0, pattern(4, 3));
-    box.send_text("enabled 1");
-    sender.send(0, pattern(4, 4));
-    waitReceived(box, received + 1);
-    host().run_deferred();
-    EXPECT_EQ(outputs(box).back().values, values(pattern(4, 4)));
+    off.send_text("enabled 1");
+    sender.send(0, pattern(4, 2));
+    receiveAndDeliver(off, 1);
+    ASSERT_EQ(outputs(off).size(), 1u);
+    EXPECT_EQ(outputs(off)[0].values, values(pattern(4, 2)));
 }
 
 TEST_F(Receive, SourceIpTakesOnlyItsSenderAndCountsTheOthers) {
