@@ -37,7 +37,13 @@ std::shared_ptr<ArtNetCore> ArtNetCore::instance() {
 
 ArtNetCore::ArtNetCore() {
     // The transport never outlives the engine, so a plain pointer is enough.
-    udpService_ = std::make_unique<ArtNetUdpService>([this](Packet& packet) { handlePacket(packet); });
+    udpService_ = std::make_unique<ArtNetUdpService>(ArtNetUdpService::SourcedPacketHandler(
+        [this](Packet& packet, const boost::asio::ip::udp::endpoint& sender) {
+            DatagramSource source;
+            if (sender.address().is_v4()) source.address = sender.address().to_v4().to_uint();
+            source.port = sender.port();
+            handlePacket(packet, source);
+        }));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -92,6 +98,10 @@ std::size_t ArtNetCore::inputListenerEntryCount() {
 }
 
 void ArtNetCore::handlePacket(Packet& packet) {
+    handlePacket(packet, DatagramSource{});
+}
+
+void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
     // ArtPoll, ArtPollReply and ArtTimeCode are received and deliberately left
     // unanswered.
     if (packet.opCode != OpOutput) return;
@@ -107,7 +117,7 @@ void ArtNetCore::handlePacket(Packet& packet) {
         const std::int64_t base = std::int64_t{listener->net()} * 256 +
                                   std::int64_t{listener->subnet()} * 16 + listener->universe();
         const std::int64_t universes = (std::int64_t{listener->channelCount()} + 511) / 512;
-        if (base <= address && address < base + universes) listener->deliver(*dmx);
+        if (base <= address && address < base + universes) listener->deliverFrom(*dmx, source);
     }
 }
 

@@ -21,6 +21,7 @@ namespace zelartnet {
 class Controller;
 class InputListener;
 class Packet;
+struct DatagramSource;
 
 class ArtNetCore : public std::enable_shared_from_this<ArtNetCore> {
 public:
@@ -52,6 +53,8 @@ public:
     // ArtDmx to the listeners whose window contains its Port-Address, skipping
     // listeners that no longer exist. Everything else is dropped.
     void handlePacket(Packet& packet);
+    // The same, passing the datagram's sender on to the listeners.
+    void handlePacket(Packet& packet, const DatagramSource& source);
 
     // Registers a listener weakly; it is served on the I/O thread until it
     // expires. Used by monitoring tools, not by the output boxes.

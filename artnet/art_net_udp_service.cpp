@@ -50,6 +50,10 @@ constexpr int socketReceiveBuffer = 4 * 1024 * 1024;
 }  // namespace
 
 ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
+    : ArtNetUdpService(SourcedPacketHandler(
+          [handler = std::move(handler)](Packet& packet, const udp::endpoint&) { handler(packet); })) {}
+
+ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     : broadcastEndpoint_(asio::ip::make_address("2.255.255.255"), artNetPort),
       altBroadcastEndpoint_(asio::ip::make_address("10.255.255.255"), artNetPort),
       ioService_(),
@@ -163,7 +167,7 @@ bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error,
             const std::size_t length = std::min(bytesReceived, receiveBufferSize);
             if (parsePacket(receiveBuffer_.data(), length, packet) == Ok) {
                 delivered_.fetch_add(1, std::memory_order_relaxed);
-                packetHandler_(*packet);
+                packetHandler_(*packet, senderEndpoint_);
             }
         } catch (...) {
             // Dropped like any datagram that cannot be handled.

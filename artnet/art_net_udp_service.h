@@ -37,6 +37,9 @@ namespace zelartnet {
 class ArtNetUdpService {
 public:
     using PacketHandler = std::function<void(Packet&)>;
+    // The same, also told where the datagram came from.
+    using SourcedPacketHandler =
+        std::function<void(Packet&, const boost::asio::ip::udp::endpoint& sender)>;
 
     static constexpr unsigned short artNetPort = 6454;
     // Size of the receive buffer and the largest datagram the service sends.
@@ -65,6 +68,7 @@ public:
     // boost::system::system_error whose what() names "open", "set_option" or
     // "bind"; nothing of a failed construction remains.
     explicit ArtNetUdpService(PacketHandler handler);
+    explicit ArtNetUdpService(SourcedPacketHandler handler);
 
     // Stops the I/O service and joins the I/O thread without waiting for pending
     // sends: no packet is delivered after the join. Datagrams still queued are
@@ -129,7 +133,7 @@ private:
     boost::asio::ip::udp::socket socket_;
     std::thread thread_;
     std::array<std::uint8_t, receiveBufferSize> receiveBuffer_{};
-    PacketHandler packetHandler_;
+    SourcedPacketHandler packetHandler_;
 
     // The callers' side and the I/O thread's side each on cache lines of their
     // own: a counter of one side next to a field the other side writes for every

@@ -49,6 +49,7 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_executable(artnet_engine_tests
     "${CMAKE_CURRENT_LIST_DIR}/tests/controller_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/core_source_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_broadcast_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)

@@ -10,6 +10,13 @@ namespace zelartnet {
 
 class PacketArtOutput;
 
+// Where a received datagram came from: an IPv4 address and a UDP port, both in
+// host byte order (192.168.0.10 is 0xC0A8000A). All zero when unknown.
+struct DatagramSource {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
 class InputListener {
 public:
     virtual ~InputListener() = default;
@@ -26,6 +33,13 @@ public:
     // return quickly and must not call back into the core. The packet is only
     // valid during the call.
     virtual void deliver(const PacketArtOutput& packet) = 0;
+
+    // What the core calls, with the datagram's sender; the same rules as
+    // `deliver`. Listeners that do not care where packets come from keep this one.
+    virtual void deliverFrom(const PacketArtOutput& packet, const DatagramSource& source) {
+        (void)source;
+        deliver(packet);
+    }
 
 protected:
     InputListener() = default;

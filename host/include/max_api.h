@@ -381,6 +381,17 @@ ZEL_MAXAPI_FN short systhread_istimerthread(void);
 ZEL_MAXAPI_FN void *defer(void *ob, method fn, t_symbol *sym, short argc, t_atom *argv);
 ZEL_MAXAPI_FN void *defer_low(void *ob, method fn, t_symbol *sym, short argc, t_atom *argv);
 
+/* A queue element: fn(obj) runs on the main thread after qelem_set, once however
+ * often it was set before it ran; it is unset just before fn runs, so fn itself
+ * (or another thread meanwhile) may set it again. qelem_set may be called from any
+ * thread. qelem_free cancels a pending run; called while fn runs on another
+ * thread it waits for fn to return. */
+typedef void *t_qelem;
+ZEL_MAXAPI_FN void *qelem_new(void *obj, method fn);
+ZEL_MAXAPI_FN void qelem_set(void *q);
+ZEL_MAXAPI_FN void qelem_unset(void *q);
+ZEL_MAXAPI_FN void qelem_free(void *x);
+
 /* ----------------------------------------------------------------------------
  * Console
  * ------------------------------------------------------------------------- */

@@ -31,8 +31,11 @@ void *queue_deferred(void *ob, method fn, t_symbol *sym, short argc, t_atom *arg
   auto &impl = HostAccess::impl();
   HostAccess::Deferred d{ob, fn, sym, {}};
   if (argc > 0 && argv) d.args.assign(argv, argv + argc);
-  std::lock_guard<std::mutex> lock(impl.defer_mu);
-  impl.deferred.push_back(std::move(d));
+  {
+    std::lock_guard<std::mutex> lock(impl.defer_mu);
+    impl.deferred.push_back(std::move(d));
+  }
+  impl.qelems.notify();
   return nullptr;
 }
 

@@ -478,28 +478,42 @@ void Host::wait(double ms) {
     const steady::time_point now = steady::now();
     if (now >= end) break;
     const steady::duration slice = std::chrono::milliseconds(5);
-    std::this_thread::sleep_for(std::min<steady::duration>(end - now, slice));
+    impl_->qelems.wait_for_work(std::min<steady::duration>(end - now, slice));
   }
   run_deferred();
+}
+
+void Host::wait_for_main_work(double ms) {
+  if (!(ms > 0)) return;
+  impl_->qelems.wait_for_work(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::milli>(ms)));
 }
 
 void Host::run_on_scheduler(const std::function<void()> &fn) { impl_->scheduler.run(fn); }
 
 std::size_t Host::run_deferred() {
-  std::size_t ran = 0;
-  for (;;) {
-    Impl::Deferred d;
-    {
-      std::lock_guard<std::mutex> lock(impl_->defer_mu);
-      if (impl_->deferred.empty()) break;
-      d = std::move(impl_->deferred.front());
-      impl_->deferred.pop_front();
+  const auto drain = [this] {
+    std::size_t ran = 0;
+    for (;;) {
+      Impl::Deferred d;
+      {
+        std::lock_guard<std::mutex> lock(impl_->defer_mu);
+        if (impl_->deferred.empty()) break;
+        d = std::move(impl_->deferred.front());
+        impl_->deferred.pop_front();
+      }
+      using deferred_fn = void (*)(void *, t_symbol *, short, t_atom *);
+      reinterpret_cast<deferred_fn>(reinterpret_cast<void (*)()>(d.fn))(
+          d.ob, d.sym, static_cast<short>(d.args.size()), d.args.empty() ? nullptr : d.args.data());
+      ++ran;
     }
-    using deferred_fn = void (*)(void *, t_symbol *, short, t_atom *);
-    reinterpret_cast<deferred_fn>(reinterpret_cast<void (*)()>(d.fn))(
-        d.ob, d.sym, static_cast<short>(d.args.size()), d.args.empty() ? nullptr : d.args.data());
-    ++ran;
-  }
+    return ran;
+  };
+  std::size_t ran = drain();
+  // Queue elements set while they run go to the next call, as in Max's low
+  // priority queue; work they defer runs right away.
+  const std::size_t elements = impl_->qelems.run();
+  if (elements > 0) ran += elements + drain();
   return ran;
 }
 
@@ -512,6 +526,7 @@ void Host::reset() {
     std::lock_guard<std::mutex> lock(impl_->defer_mu);
     impl_->deferred.clear();
   }
+  impl_->qelems.clear();
   impl_->scheduler.clear();
   set_outlet_observer({});
   set_console_sink({});

@@ -190,6 +190,40 @@ class Scheduler {
   std::thread thread_;
 };
 
+// The queue elements set for the main thread, and the main thread's wake-up:
+// Host::wait sleeps on it between runs of deferred work, and qelem_set and defer
+// end that sleep at once.
+class QelemQueue {
+ public:
+  struct Element {
+    t_ptr_int magic;
+    void *owner;
+    method fn;
+    bool queued = false;
+    bool free_pending = false;
+  };
+
+  Element *make(void *owner, method fn);
+  void set(Element *q);
+  void unset(Element *q);
+  void free(Element *q);
+  // On the main thread: runs the elements that were set when it began, each once.
+  std::size_t run();
+  void clear();
+
+  void notify();
+  // Returns once notified (since the last return) or after at most d.
+  void wait_for_work(std::chrono::steady_clock::duration d);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Element *> queue_;
+  Element *running_ = nullptr;
+  std::thread::id running_thread_;
+  bool work_ = false;
+};
+
 }  // namespace detail
 
 struct Box::Impl {
@@ -231,6 +265,7 @@ struct Host::Impl {
   };
   std::mutex defer_mu;
   std::deque<Deferred> deferred;
+  detail::QelemQueue qelems;
 
   detail::Scheduler scheduler;
 };

@@ -28,7 +28,9 @@ file(COPY ${refpages} DESTINATION "${PACKAGE_DIR}/docs/refpages")
 set(wanted
   "${WINDOWS_X64_DIR}/zel.artnet.controller.mxe64"
   "${WINDOWS_X64_DIR}/qz.set-matrix.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.controller.mxe")
+  "${WINDOWS_X86_DIR}/zel.artnet.controller.mxe"
+  "${WINDOWS_X64_DIR}/zel.artnet.in.mxe64"
+  "${WINDOWS_X86_DIR}/zel.artnet.in.mxe")
 set(copied "")
 set(missing "")
 foreach(file IN LISTS wanted)

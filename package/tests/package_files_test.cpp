@@ -31,7 +31,8 @@ namespace pt = boost::property_tree;
 
 const std::string packageDir = ZEL_PACKAGE_SOURCE_DIR;
 const std::string externalsDir = ZEL_EXTERNALS_DIR;
-const std::vector<std::string> classNames = {"zel.artnet.controller", "qz.set-matrix"};
+const std::vector<std::string> classNames = {"zel.artnet.controller", "qz.set-matrix",
+                                              "zel.artnet.in"};
 
 pt::ptree readJson(const std::string& path) {
     pt::ptree tree;
@@ -145,7 +146,8 @@ class HelpPatch : public PackageFiles, public ::testing::WithParamInterface<std:
 
 TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     const std::string helpClass = GetParam();
-    ASSERT_NO_FATAL_FAILURE(load(helpClass));
+    // A help patch may show its box together with the package's other boxes.
+    for (const std::string& name : classNames) ASSERT_NO_FATAL_FAILURE(load(name));
     const Patch patch = readPatch(packageDir + "/help/" + helpClass + ".maxhelp");
     maxhost::Host& host = maxhost::Host::instance();
 
@@ -203,6 +205,10 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     if (helpClass == "zel.artnet.controller") {
         EXPECT_EQ(errorBoxes, 4);
         EXPECT_EQ(attrControls, 13) << "one attribute control per attribute";
+    }
+    if (helpClass == "zel.artnet.in") {
+        EXPECT_EQ(errorBoxes, 1);
+        EXPECT_EQ(attrControls, 7) << "one attribute control per attribute";
     }
 }
 

@@ -317,8 +317,14 @@ class MAXHOST_API Host {
   // Runs fn on the scheduler thread and returns after it ran (at once when called
   // from there). Exceptions from fn come back to the caller.
   void run_on_scheduler(const std::function<void()> &fn);
-  // Runs main-thread work queued with defer/defer_low; returns how many ran.
+  // Runs main-thread work queued with defer/defer_low, then every queue element
+  // set (qelem_set) when its turn came, each once, then what they deferred;
+  // returns how many ran. An element set again while it runs waits for the next
+  // call. Call it from the main thread.
   std::size_t run_deferred();
+  // Real time: sleeps up to ms on the calling thread, less when main-thread work
+  // (defer, qelem_set) arrives meanwhile. Runs nothing.
+  void wait_for_main_work(double ms);
   // Number of armed clocks.
   std::size_t pending_clocks() const;
 

@@ -1,0 +1,69 @@
+// The instance record of a zel.artnet.in box and the functions that work on it.
+// The record is allocated by the host (which zeroes everything after the object
+// header); the C++ members are constructed in place by artnet_in_new and
+// destroyed by artnet_in_free.
+//
+// Threads: the engine's I/O thread only stores frames (universe_store.h); the
+// box's queue element puts them out on the main thread, at most one delivery
+// pending at a time. Handlers and accessors may run on the main or the scheduler
+// thread; everything they share with the I/O thread lives in the store.
+#pragma once
+
+#include "max_api.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zelartnet_in {
+class EngineLink;
+class UniverseStore;
+struct Delivery;
+}  // namespace zelartnet_in
+
+struct t_artnet_in {
+    t_object header;
+    std::shared_ptr<zelartnet_in::UniverseStore> store;
+    std::unique_ptr<zelartnet_in::EngineLink> link;
+    // What one delivery puts out; used only inside the queue element's function.
+    std::vector<zelartnet_in::Delivery> deliveries;
+    void *deliveryQelem;
+    bool delivering;
+    void *dataOutlet;     // left: the channel values
+    void *addressOutlet;  // middle: the Port-Address
+    void *infoOutlet;     // right: "source" and "stats"
+
+    // Attribute values, as the inspector reads them.
+    t_atom_long net;
+    t_atom_long subnet;
+    t_atom_long universe;
+    t_atom_long num_universes;
+    char enabled;
+    char changes_only;
+    t_symbol *source_ip;
+};
+
+t_class *artnet_in_class();
+
+// The host takes every registered function as a `method` and calls it with the
+// signature its registration names.
+template <typename Function>
+method artnet_in_method(Function *function) {
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(function));
+}
+
+void *artnet_in_new(t_symbol *s, long argc, t_atom *argv);
+void artnet_in_free(t_artnet_in *x);
+
+void artnet_in_register_attributes(t_class *c);
+void artnet_in_register_messages(t_class *c);
+
+// The queue element's function: puts out what the store has due.
+void artnet_in_deliver(t_artnet_in *x);
+
+// Universes taken from the store per delivery; more wait for the next one, so a
+// large window never holds the main thread for long nor needs a large buffer.
+constexpr std::size_t ARTNET_IN_UNIVERSES_PER_DELIVERY = 256;
+
+// The last Port-Address, 32767, bounds the window.
+constexpr t_atom_long ARTNET_IN_PORT_ADDRESSES = 32768;

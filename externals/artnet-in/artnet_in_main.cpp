@@ -1,0 +1,29 @@
+// Entry point of the zel.artnet.in external: class registration and the banner
+// line.
+
+#include "artnet_in.h"
+
+namespace {
+t_class *s_artnet_in_class = nullptr;
+}
+
+t_class *artnet_in_class() {
+    return s_artnet_in_class;
+}
+
+extern "C" C74_EXPORT int main(void) {
+    common_symbols_gettable();
+
+    t_class *c = class_new("zel.artnet.in", artnet_in_method(artnet_in_new),
+                           artnet_in_method(artnet_in_free),
+                           static_cast<long>(sizeof(t_artnet_in)), nullptr, A_GIMME, 0);
+
+    artnet_in_register_messages(c);
+    artnet_in_register_attributes(c);
+
+    class_register(gensym("box"), c);
+    s_artnet_in_class = c;
+
+    object_post(nullptr, "zel.artnet.in V1.0 - zel.artnet package");
+    return 0;
+}

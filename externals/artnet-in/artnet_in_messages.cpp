@@ -1,0 +1,110 @@
+// Messages and deliveries of a zel.artnet.in box.
+//
+// Nothing here holds the store's lock while it calls an outlet: whatever is
+// connected may send straight back into this box (a "bang", a "clear"), from
+// inside the outlet call, on the same thread.
+
+#include "artnet_in.h"
+
+#include "source_address.h"
+#include "universe_store.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using zelartnet_in::Delivery;
+
+// Our stand-in declares the outlet calls on t_outlet *, the SDK on void *: the
+// outlet goes in as whatever the call takes.
+template <typename Result, typename Outlet, typename... Rest>
+Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
+    return static_cast<Outlet>(outlet);
+}
+
+// Right to left, as Max sends: the senders new on the universe, then its
+// Port-Address, then its channel values.
+void putOut(t_artnet_in *x, const Delivery &d) {
+    for (std::size_t i = 0; i < d.newSourceCount; ++i) {
+        const std::string ip = zelartnet_in::sourceAddressText(d.newSources[i]);
+        t_atom source[2];
+        atom_setsym(&source[0], gensym(ip.c_str()));
+        atom_setlong(&source[1], d.portAddress);
+        outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("source"), 2, source);
+    }
+    if (!d.hasData) return;
+    std::array<t_atom, zelartnet_in::maxChannels> values;
+    for (std::size_t i = 0; i < d.length; ++i) atom_setlong(&values[i], d.data[i]);
+    outlet_int(asOutlet(outlet_int, x->addressOutlet), d.portAddress);
+    outlet_list(asOutlet(outlet_list, x->dataOutlet), nullptr, static_cast<short>(d.length),
+                values.data());
+}
+
+std::uint64_t dataCount(const std::vector<Delivery> &deliveries) {
+    std::uint64_t n = 0;
+    for (const Delivery &d : deliveries) n += d.hasData ? 1 : 0;
+    return n;
+}
+
+void artnet_in_bang(t_artnet_in *x) {
+    // A buffer of its own: a bang may arrive from inside a delivery.
+    std::vector<Delivery> frames;
+    frames.reserve(ARTNET_IN_UNIVERSES_PER_DELIVERY);
+    for (std::int32_t next = 0; next < x->store->count();) {
+        next = x->store->snapshot(next, frames, ARTNET_IN_UNIVERSES_PER_DELIVERY);
+        x->store->countDelivered(dataCount(frames));
+        for (const Delivery &d : frames) putOut(x, d);
+    }
+}
+
+void artnet_in_clear(t_artnet_in *x) {
+    x->store->clear();
+}
+
+void artnet_in_stats(t_artnet_in *x) {
+    const zelartnet_in::Statistics s = x->store->statistics();
+    t_atom counts[5];
+    atom_setlong(&counts[0], static_cast<t_atom_long>(s.received));
+    atom_setlong(&counts[1], static_cast<t_atom_long>(s.delivered));
+    atom_setlong(&counts[2], static_cast<t_atom_long>(s.coalesced));
+    atom_setlong(&counts[3], static_cast<t_atom_long>(s.outOfOrder));
+    atom_setlong(&counts[4], static_cast<t_atom_long>(s.unwantedSource));
+    outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("stats"), 5, counts);
+}
+
+void artnet_in_assist(t_artnet_in *, void *, long m, long a, char *s) {
+    // 1 is the inlet, 2 an outlet; the host's buffer holds 512 bytes.
+    const char *text = "bang, clear, stats, attributes";
+    if (m == 2) {
+        text = a == 0 ? "list: the channel values of one universe"
+                      : a == 1 ? "int: the Port-Address of the list that follows"
+                               : "source <ip> <port-address>, stats";
+    }
+    std::snprintf(s, 512, "%s", text);
+}
+
+}  // namespace
+
+void artnet_in_deliver(t_artnet_in *x) {
+    // Never nested: a patch that runs the main thread's queue from inside an
+    // outlet call gets the rest with the next delivery.
+    if (x->delivering) {
+        qelem_set(x->deliveryQelem);
+        return;
+    }
+    x->delivering = true;
+    const bool more = x->store->take(x->deliveries, ARTNET_IN_UNIVERSES_PER_DELIVERY);
+    x->store->countDelivered(dataCount(x->deliveries));
+    for (const Delivery &d : x->deliveries) putOut(x, d);
+    x->delivering = false;
+    if (more) qelem_set(x->deliveryQelem);
+}
+
+void artnet_in_register_messages(t_class *c) {
+    class_addmethod(c, artnet_in_method(artnet_in_assist), "assist", A_CANT, 0);
+    class_addmethod(c, artnet_in_method(artnet_in_bang), "bang", 0);
+    class_addmethod(c, artnet_in_method(artnet_in_clear), "clear", 0);
+    class_addmethod(c, artnet_in_method(artnet_in_stats), "stats", 0);
+}

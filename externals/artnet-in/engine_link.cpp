@@ -1,0 +1,85 @@
+#include "engine_link.h"
+
+#include "universe_store.h"
+
+#include "artnet/art_net_core.h"
+#include "artnet/input_listener.h"
+#include "artnet/packet_art_output.h"
+
+#include <boost/system/system_error.hpp>
+
+#include <exception>
+
+namespace zelartnet_in {
+
+namespace {
+
+// Reads its window from the store, so a window set on the main thread applies
+// to the next datagram without touching the engine.
+class StoreListener : public zelartnet::InputListener {
+public:
+    explicit StoreListener(std::shared_ptr<UniverseStore> store) : store_(std::move(store)) {}
+
+    std::int32_t channelCount() const override {
+        return store_->count() * static_cast<std::int32_t>(maxChannels);
+    }
+    // The window's first Port-Address as the core composes it:
+    // net * 256 + subnet * 16 + universe.
+    std::int32_t universe() const override { return store_->first() % 16; }
+    std::int32_t subnet() const override { return store_->first() / 16 % 16; }
+    std::int32_t net() const override { return store_->first() / 256; }
+
+    void deliver(const zelartnet::PacketArtOutput &packet) override {
+        deliverFrom(packet, zelartnet::DatagramSource{});
+    }
+
+    void deliverFrom(const zelartnet::PacketArtOutput &packet,
+                     const zelartnet::DatagramSource &source) override {
+        Arrival arrival;
+        arrival.portAddress = packet.portAddress();
+        arrival.sequence = packet.sequence;
+        arrival.data = packet.data.data();
+        arrival.length = packet.length();
+        arrival.sourceAddress = source.address;
+        store_->offer(arrival);
+    }
+
+private:
+    const std::shared_ptr<UniverseStore> store_;
+};
+
+}  // namespace
+
+struct EngineLink::Parts {
+    std::shared_ptr<zelartnet::ArtNetCore> core;
+    std::shared_ptr<StoreListener> listener;
+};
+
+EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> store,
+                                                std::string *error) {
+    try {
+        auto parts = std::make_unique<Parts>();
+        parts->core = zelartnet::ArtNetCore::instance();
+        parts->listener = std::make_shared<StoreListener>(std::move(store));
+        parts->core->addInputListener(parts->listener);
+        return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
+    } catch (const boost::system::system_error &e) {
+        if (error) *error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
+    } catch (const std::exception &e) {
+        if (error) *error = std::string("cannot start the Art-Net engine: ") + e.what();
+    } catch (...) {
+        if (error) *error = "cannot start the Art-Net engine";
+    }
+    return nullptr;
+}
+
+EngineLink::~EngineLink() {
+    if (!parts_) return;
+    parts_->listener.reset();
+    if (parts_->core) parts_->core->removeExpired();
+    parts_->core.reset();
+}
+
+}  // namespace zelartnet_in

@@ -1,0 +1,32 @@
+#include "source_address.h"
+
+#include <cstddef>
+
+namespace zelartnet_in {
+
+bool parseSourceAddress(const char *text, std::uint32_t *address) {
+    std::uint32_t value = 0;
+    int parts = 0;
+    for (const char *p = text;; ++p) {
+        const char *start = p;
+        unsigned part = 0;
+        while (*p >= '0' && *p <= '9') part = part * 10 + static_cast<unsigned>(*p++ - '0');
+        const std::ptrdiff_t digits = p - start;
+        if (digits < 1 || digits > 3 || (digits > 1 && *start == '0') || part > 255) return false;
+        value = value << 8 | part;
+        ++parts;
+        if (*p != '.') {
+            if (*p != '\0' || parts != 4) return false;
+            *address = value;
+            return true;
+        }
+        if (parts == 4) return false;
+    }
+}
+
+std::string sourceAddressText(std::uint32_t address) {
+    return std::to_string(address >> 24) + '.' + std::to_string(address >> 16 & 0xFF) + '.' +
+           std::to_string(address >> 8 & 0xFF) + '.' + std::to_string(address & 0xFF);
+}
+
+}  // namespace zelartnet_in

@@ -1,0 +1,208 @@
+#include "universe_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace zelartnet_in {
+
+namespace {
+using Guard = std::lock_guard<std::mutex>;
+// Sequence values that are in use: 1 to 255.
+constexpr int sequenceRange = 255;
+}  // namespace
+
+bool sequenceIsOlder(std::uint8_t sequence, std::uint8_t last) {
+    if (sequence == 0 || last == 0) return false;
+    const int ahead = ((int{sequence} - int{last}) % sequenceRange + sequenceRange) % sequenceRange;
+    return ahead > sequenceRange / 2;
+}
+
+UniverseStore::UniverseStore() {
+    slots_.resize(1);
+    due_.reserve(1);
+}
+
+UniverseStore::~UniverseStore() = default;
+
+void UniverseStore::setWake(Wake wake, void *argument) {
+    Guard guard(mutex_);
+    wake_ = wake;
+    wakeArgument_ = argument;
+}
+
+void UniverseStore::setWindow(std::int32_t first, std::int32_t count) {
+    first = std::clamp(first, 0, portAddressCount - 1);
+    count = std::clamp(count, 1, portAddressCount - first);
+    Guard guard(mutex_);
+    if (first == first_.load() && count == count_.load()) return;
+    first_.store(first);
+    count_.store(count);
+    forgetFramesLocked();
+    slots_.resize(static_cast<std::size_t>(count));
+    slots_.shrink_to_fit();
+    due_.reserve(static_cast<std::size_t>(count));
+}
+
+void UniverseStore::setEnabled(bool enabled) {
+    Guard guard(mutex_);
+    enabled_ = enabled;
+}
+
+void UniverseStore::setChangesOnly(bool changesOnly) {
+    Guard guard(mutex_);
+    changesOnly_ = changesOnly;
+}
+
+void UniverseStore::setSourceFilter(bool any, std::uint32_t address) {
+    Guard guard(mutex_);
+    anySource_ = any;
+    sourceAddress_ = address;
+}
+
+UniverseStore::Sender *UniverseStore::senderFor(Slot &slot, std::uint32_t address, bool &isNew) {
+    isNew = false;
+    for (std::size_t i = 0; i < slot.senderCount; ++i) {
+        if (slot.senders[i].address == address) return &slot.senders[i];
+    }
+    isNew = true;
+    Sender *sender = nullptr;
+    if (slot.senderCount < maxSendersPerUniverse) {
+        sender = &slot.senders[slot.senderCount++];
+    } else {
+        sender = &*std::min_element(
+            slot.senders.begin(), slot.senders.end(),
+            [](const Sender &a, const Sender &b) { return a.lastHeard < b.lastHeard; });
+    }
+    *sender = Sender{};
+    sender->address = address;
+    return sender;
+}
+
+void UniverseStore::offer(const Arrival &arrival) {
+    Guard guard(mutex_);
+    if (!enabled_) return;
+    ++statistics_.received;
+    const std::int32_t index = std::int32_t{arrival.portAddress} - first_.load();
+    if (index < 0 || index >= count_.load()) return;
+    if (!anySource_ && arrival.sourceAddress != sourceAddress_) {
+        ++statistics_.unwantedSource;
+        return;
+    }
+    const std::size_t length = std::min(arrival.length, maxChannels);
+    if (length == 0 || arrival.data == nullptr) return;
+
+    std::unique_ptr<Slot> &slotHandle = slots_[static_cast<std::size_t>(index)];
+    if (!slotHandle) {
+        // The only allocation on this thread, once per universe of the window.
+        slotHandle.reset(new (std::nothrow) Slot);
+        if (!slotHandle) return;
+    }
+    Slot &slot = *slotHandle;
+
+    bool newSender = false;
+    Sender *sender = senderFor(slot, arrival.sourceAddress, newSender);
+    sender->lastHeard = ++arrivals_;
+    if (sequenceIsOlder(arrival.sequence, sender->lastSequence)) {
+        ++statistics_.outOfOrder;
+        return;
+    }
+    sender->lastSequence = arrival.sequence;
+
+    const bool changed = !slot.hasFrame || slot.length != length ||
+                         std::memcmp(slot.data.data(), arrival.data, length) != 0;
+    bool becameDue = false;
+    if (changed || !changesOnly_) {
+        if (slot.dataDue) ++statistics_.coalesced;
+        std::memcpy(slot.data.data(), arrival.data, length);
+        slot.length = static_cast<std::uint16_t>(length);
+        slot.hasFrame = true;
+        slot.dataDue = true;
+        becameDue = true;
+    }
+    if ((becameDue || newSender) && !slot.queued) {
+        slot.queued = true;
+        if (!due_.empty() && due_.back() > index) dueSorted_ = false;
+        due_.push_back(index);
+    }
+    if (!due_.empty() && !wakeAsked_ && wake_) {
+        wakeAsked_ = true;
+        wake_(wakeArgument_);
+    }
+}
+
+bool UniverseStore::take(std::vector<Delivery> &out, std::size_t limit) {
+    Guard guard(mutex_);
+    if (!dueSorted_) {
+        std::sort(due_.begin(), due_.end());
+        dueSorted_ = true;
+    }
+    const std::size_t taken = std::min(limit, due_.size());
+    out.resize(taken);
+    const std::int32_t first = first_.load();
+    for (std::size_t i = 0; i < taken; ++i) {
+        Slot &slot = *slots_[static_cast<std::size_t>(due_[i])];
+        Delivery &d = out[i];
+        d.portAddress = static_cast<std::uint16_t>(first + due_[i]);
+        d.newSourceCount = 0;
+        for (std::size_t s = 0; s < slot.senderCount; ++s) {
+            Sender &sender = slot.senders[s];
+            if (sender.announced) continue;
+            sender.announced = true;
+            d.newSources[d.newSourceCount++] = sender.address;
+        }
+        d.hasData = slot.dataDue;
+        d.length = slot.length;
+        if (slot.dataDue) std::memcpy(d.data.data(), slot.data.data(), slot.length);
+        slot.dataDue = false;
+        slot.queued = false;
+    }
+    due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(taken));
+    const bool more = !due_.empty();
+    // Whoever takes next is asked for again only once everything is out.
+    wakeAsked_ = more;
+    return more;
+}
+
+std::int32_t UniverseStore::snapshot(std::int32_t from, std::vector<Delivery> &out,
+                                     std::size_t limit) {
+    Guard guard(mutex_);
+    out.clear();
+    const std::int32_t count = count_.load();
+    const std::int32_t first = first_.load();
+    std::int32_t index = std::max(from, 0);
+    for (; index < count && out.size() < limit; ++index) {
+        const Slot *slot = slots_[static_cast<std::size_t>(index)].get();
+        if (!slot || !slot->hasFrame) continue;
+        out.emplace_back();
+        Delivery &d = out.back();
+        d.portAddress = static_cast<std::uint16_t>(first + index);
+        d.hasData = true;
+        d.length = slot->length;
+        std::memcpy(d.data.data(), slot->data.data(), slot->length);
+    }
+    return index;
+}
+
+void UniverseStore::forgetFramesLocked() {
+    for (std::unique_ptr<Slot> &slot : slots_) slot.reset();
+    due_.clear();
+    dueSorted_ = true;
+}
+
+void UniverseStore::clear() {
+    Guard guard(mutex_);
+    forgetFramesLocked();
+}
+
+void UniverseStore::countDelivered(std::uint64_t universes) {
+    Guard guard(mutex_);
+    statistics_.delivered += universes;
+}
+
+Statistics UniverseStore::statistics() const {
+    Guard guard(mutex_);
+    return statistics_;
+}
+
+}  // namespace zelartnet_in

@@ -1,0 +1,148 @@
+// The frames a zel.artnet.in box has received and not yet put out.
+//
+// The engine's I/O thread offers every ArtDmx of the box's window; the store
+// keeps only the latest frame of each universe, drops what the ordering and
+// source rules refuse, and asks for one delivery (the wake function) when the
+// first universe becomes due. The main thread then takes what is due. Memory is
+// bounded by the window: one slot per universe that has received a frame, a few
+// senders per slot, and the list of due universes.
+//
+// Knows nothing of the engine or of Max: every call takes plain values. All
+// members are safe to call from any thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zelartnet_in {
+
+// Port-Addresses are 15 bits: 0 to 32767.
+constexpr std::int32_t portAddressCount = 32768;
+constexpr std::size_t maxChannels = 512;
+// Senders remembered per universe; a further one replaces the one heard from
+// least recently (which is announced again if it comes back).
+constexpr std::size_t maxSendersPerUniverse = 8;
+
+// One received ArtDmx. `data` holds `length` bytes (at most 512).
+struct Arrival {
+    std::uint16_t portAddress = 0;
+    std::uint8_t sequence = 0;
+    const std::uint8_t *data = nullptr;
+    std::size_t length = 0;
+    std::uint32_t sourceAddress = 0;  // IPv4, host byte order
+};
+
+// One universe as the main thread puts it out: first the senders new on it,
+// then, when `hasData`, its channel values.
+struct Delivery {
+    std::uint16_t portAddress = 0;
+    std::uint16_t length = 0;
+    bool hasData = false;
+    std::uint8_t newSourceCount = 0;
+    std::array<std::uint32_t, maxSendersPerUniverse> newSources{};
+    std::array<std::uint8_t, maxChannels> data{};
+};
+
+struct Statistics {
+    std::uint64_t received = 0;        // datagrams offered while enabled
+    std::uint64_t delivered = 0;       // universes put out (countDelivered)
+    std::uint64_t coalesced = 0;       // frames replaced by a later one before delivery
+    std::uint64_t outOfOrder = 0;      // dropped for an older Sequence
+    std::uint64_t unwantedSource = 0;  // dropped by the source filter
+};
+
+// Art-Net 4 ordering: Sequence runs 1..255 and wraps to 1; a value up to half
+// the range behind the last one is older. 0 on either side means no ordering.
+bool sequenceIsOlder(std::uint8_t sequence, std::uint8_t last);
+
+class UniverseStore {
+public:
+    using Wake = void (*)(void *);
+
+    UniverseStore();
+    ~UniverseStore();
+    UniverseStore(const UniverseStore &) = delete;
+    UniverseStore &operator=(const UniverseStore &) = delete;
+
+    // Called with `argument` when the first universe becomes due after a take;
+    // not again until the next take. Called on the offering thread with the
+    // store's lock held. A null function stops the calls: once this returns, no
+    // call is running or will start.
+    void setWake(Wake wake, void *argument);
+
+    // The window: `count` Port-Addresses from `first` on. A different window
+    // forgets every frame and sender. Read lock-free by the engine's listener.
+    void setWindow(std::int32_t first, std::int32_t count);
+    std::int32_t first() const { return first_.load(std::memory_order_relaxed); }
+    std::int32_t count() const { return count_.load(std::memory_order_relaxed); }
+
+    // While disabled, arrivals are ignored and not counted.
+    void setEnabled(bool enabled);
+    // On: a frame equal to the latest one of its universe is not due again.
+    void setChangesOnly(bool changesOnly);
+    // Only datagrams from `address` are taken, unless `any`.
+    void setSourceFilter(bool any, std::uint32_t address);
+
+    void offer(const Arrival &arrival);
+
+    // Moves up to `limit` due universes into `out` (which it resizes), in
+    // Port-Address order, and returns whether more are still due. Those stay
+    // due, and no wake is asked for them: the caller takes again.
+    bool take(std::vector<Delivery> &out, std::size_t limit);
+
+    // Copies the latest frame of up to `limit` universes that have one, from
+    // window index `from` on, into `out`; returns the index to go on from
+    // (count() when done). Leaves what is due as it is.
+    std::int32_t snapshot(std::int32_t from, std::vector<Delivery> &out, std::size_t limit);
+
+    // Forgets every frame, sender and due universe; the counters stay.
+    void clear();
+
+    // Adds to the count of universes put out, which the store keeps with the others.
+    void countDelivered(std::uint64_t universes);
+
+    Statistics statistics() const;
+
+private:
+    struct Sender {
+        std::uint32_t address = 0;
+        std::uint8_t lastSequence = 0;
+        bool announced = false;
+        std::uint64_t lastHeard = 0;
+    };
+    struct Slot {
+        bool hasFrame = false;
+        bool dataDue = false;
+        bool queued = false;  // in due_
+        std::uint16_t length = 0;
+        std::uint8_t senderCount = 0;
+        std::array<Sender, maxSendersPerUniverse> senders{};
+        std::array<std::uint8_t, maxChannels> data{};
+    };
+
+    Sender *senderFor(Slot &slot, std::uint32_t address, bool &isNew);
+    void forgetFramesLocked();
+
+    mutable std::mutex mutex_;
+    std::atomic<std::int32_t> first_{0};
+    std::atomic<std::int32_t> count_{1};
+    bool enabled_ = true;
+    bool changesOnly_ = true;
+    bool anySource_ = true;
+    std::uint32_t sourceAddress_ = 0;
+    Wake wake_ = nullptr;
+    void *wakeArgument_ = nullptr;
+    bool wakeAsked_ = false;
+    std::uint64_t arrivals_ = 0;  // clock of the senders' lastHeard
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<std::int32_t> due_;  // window indices; each at most once
+    bool dueSorted_ = true;
+    Statistics statistics_;
+};
+
+}  // namespace zelartnet_in
