@@ -174,13 +174,13 @@ bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error,
     return true;
 }
 
-void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
+bool ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (back_.bytes + receiveBufferSize > maxQueuedBytes) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
-            return;
+            return false;
         }
         try {
             if (back_.chunks.empty() || chunkSize - back_.chunkUsed < receiveBufferSize) {
@@ -200,7 +200,7 @@ void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
             }
         } catch (const std::bad_alloc&) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
-            return;
+            return false;
         }
         std::uint8_t* const start = back_.chunks.back().get() + back_.chunkUsed;
         std::uint8_t* cursor = start;
@@ -217,6 +217,7 @@ void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
         }
     }
     if (wake) asio::post(ioService_, [this] { drain(); });
+    return true;
 }
 
 void ArtNetUdpService::recycleFront() {

@@ -76,9 +76,10 @@ public:
     ArtNetUdpService(const ArtNetUdpService&) = delete;
     ArtNetUdpService& operator=(const ArtNetUdpService&) = delete;
 
-    // Serialises `packet` as one datagram for `target` and returns at once; never
-    // reports an outcome. Thread-safe.
-    void send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
+    // Serialises `packet` as one datagram for `target` and returns at once.
+    // False when the queue was full and the datagram was dropped; true says only
+    // that it was queued, not that it reached the wire. Thread-safe.
+    bool send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
 
     // 2.255.255.255:6454 and 10.255.255.255:6454.
     const boost::asio::ip::udp::endpoint& broadcastEndpoint() const { return broadcastEndpoint_; }
