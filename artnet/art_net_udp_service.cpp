@@ -96,6 +96,10 @@ ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
 }
 
 ArtNetUdpService::~ArtNetUdpService() {
+    {
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        drained_.wait_for(lock, shutdownFlushLimit, [this] { return !drainScheduled_; });
+    }
     ioService_.stop();
     if (thread_.joinable()) thread_.join();
     // From here on this thread owns everything the I/O thread did.
@@ -237,6 +241,7 @@ void ArtNetUdpService::drain() {
             recycleFront();
             if (back_.datagrams.empty()) {
                 drainScheduled_ = false;
+                drained_.notify_all();
                 return;
             }
             std::swap(front_, back_);

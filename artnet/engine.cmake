@@ -29,6 +29,7 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     "${CMAKE_CURRENT_LIST_DIR}/tests/controller_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_broadcast_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/engine_slow_link_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
   zel_warnings(artnet_engine_tests)

@@ -25,10 +25,15 @@ std::vector<std::string> OutputWarnings::afterOutput(
     }
 
     // Drops are counted here, per box, from what its own outputs lost: that is
-    // the box whose output is not what the patch asked for.
+    // the box whose output is not what the patch asked for. The counts run from
+    // the last warning; with no drop for longer than the interval they start
+    // afresh, so a new spell of drops reports on itself alone.
+    const bool warnedRecently =
+        everWarnedDrops_ && nowMs - lastDropWarningMs_ < dropWarningIntervalMs;
+    if (dropped_ == 0 && !warnedRecently) sent_ = 0;
     dropped_ += report.dropped;
     sent_ += report.queued;
-    if (dropped_ > 0 && (!everWarnedDrops_ || nowMs - lastDropWarningMs_ >= dropWarningIntervalMs)) {
+    if (dropped_ > 0 && !warnedRecently) {
         std::snprintf(text, sizeof text,
                       "%llu ArtDmx packets dropped and %llu sent since the last warning: the "
                       "network does not take the output as fast as it is made",
