@@ -129,7 +129,12 @@ TEST(SlowLink, LastOutputBeforeTheLastReleaseArrivesWhole) {
 TEST(SlowLink, DatagramsDroppedAtTheQueueCapAreReportedByTheOutput) {
     inOwnNamespace("1mbit", [] {
         constexpr std::size_t universes = 32512;
-        constexpr int outputs = 6;
+        // The datagrams queued behind the batch being sent, and that batch,
+        // hold at most maxQueuedBytes each: two outputs more than both can
+        // hold must meet the cap, however the I/O thread's timing falls.
+        constexpr std::size_t outputBytes = universes * 530;
+        constexpr int outputs =
+            static_cast<int>(2 * zelartnet::ArtNetUdpService::maxQueuedBytes / outputBytes) + 2;
         const Bytes values = pattern(universes * 512);
         std::size_t queued = 0, dropped = 0;
         auto controller = controllerTo2002();
