@@ -214,7 +214,7 @@ t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv
     char number[64] = "";
     const char *text = number;
     if (atom_gettype(argv) == A_LONG) {
-        std::snprintf(number, sizeof number, "%lld", static_cast<long long>(atom_getlong(argv)));
+        std::snprintf(number, sizeof number, "%s", std::to_string(atom_getlong(argv)).c_str());
     } else if (atom_gettype(argv) == A_FLOAT) {
         std::snprintf(number, sizeof number, "%g", static_cast<double>(atom_getfloat(argv)));
     } else {

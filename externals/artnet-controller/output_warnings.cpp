@@ -1,14 +1,11 @@
 #include "output_warnings.h"
 
-#include <cstdio>
-
 namespace zelartnet_controller {
 
 std::vector<std::string> OutputWarnings::afterOutput(
     const zelartnet::Controller::SendReport &report, std::uint32_t firstPortAddress,
     double nowMs) {
     std::vector<std::string> lines;
-    char text[200];
 
     if (report.unaddressable == 0) {
         limitWarned_ = false;
@@ -18,10 +15,9 @@ std::vector<std::string> OutputWarnings::afterOutput(
         warnedFirst_ = firstPortAddress;
         warnedUniverses_ = report.universes;
         const std::size_t firstLeftOut = report.universes - report.unaddressable + 1;
-        std::snprintf(text, sizeof text,
-                      "universes %zu to %zu are not sent: Art-Net has no Port-Address above 32767",
-                      firstLeftOut, report.universes);
-        lines.emplace_back(text);
+        lines.push_back("universes " + std::to_string(firstLeftOut) + " to " +
+                        std::to_string(report.universes) +
+                        " are not sent: Art-Net has no Port-Address above 32767");
     }
 
     // Drops are counted here, per box, from what its own outputs lost: that is
@@ -34,12 +30,10 @@ std::vector<std::string> OutputWarnings::afterOutput(
     dropped_ += report.dropped;
     sent_ += report.queued;
     if (dropped_ > 0 && !warnedRecently) {
-        std::snprintf(text, sizeof text,
-                      "%llu ArtDmx packets dropped and %llu sent since the last warning: the "
-                      "network does not take the output as fast as it is made",
-                      static_cast<unsigned long long>(dropped_),
-                      static_cast<unsigned long long>(sent_));
-        lines.emplace_back(text);
+        lines.push_back(std::to_string(dropped_) + " ArtDmx packets dropped and " +
+                        std::to_string(sent_) +
+                        " sent since the last warning: the network does not take the output as "
+                        "fast as it is made");
         everWarnedDrops_ = true;
         lastDropWarningMs_ = nowMs;
         dropped_ = 0;
