@@ -30,6 +30,7 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     "${CMAKE_CURRENT_LIST_DIR}/tests/controller_tshark_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_broadcast_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/engine_ola_peer_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_slow_link_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
