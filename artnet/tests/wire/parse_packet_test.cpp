@@ -206,10 +206,10 @@ TEST(ParsePacket, FailureLeavesTheSlotsPacketInPlace) {
     Packet* const held = slot.get();
     for (const Bytes& datagram : failures) {
         EXPECT_NE(parse(datagram, slot), Ok);
-        // A slot emptied or replaced would make the check below read a freed or
-        // null packet: stop here instead of taking the suite down.
+        // A slot emptied, replaced or freed would make the check below read a
+        // freed or null packet: stop here instead of taking the suite down.
         ASSERT_EQ(slot.get(), held);
-        EXPECT_EQ(alive, 1);
+        ASSERT_EQ(alive, 1);
     }
     EXPECT_EQ(slot->opCode, 0x7777);
 }
