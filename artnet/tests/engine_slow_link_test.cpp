@@ -58,20 +58,6 @@ unsigned long long settledFrames(std::chrono::seconds limit) {
     return last;
 }
 
-// The link, limited to `rate` (tc's notation). IPv6 goes off first so that
-// neither end sends anything of its own.
-bool slowLink(const std::string& rate) {
-    std::ofstream("/proc/sys/net/ipv6/conf/default/disable_ipv6") << "1";
-    std::ofstream("/proc/sys/net/ipv6/conf/all/disable_ipv6") << "1";
-    return run("ip link add vS type veth peer name vR") && run("ip addr add 2.0.0.1/8 dev vS") &&
-           run("ip link set vR up") && run("ip link set vS up") &&
-           run("ip neigh replace 2.0.0.2 lladdr 02:00:00:00:00:02 dev vS nud permanent") &&
-           // A queue deep enough never to drop: the sending socket's own buffer
-           // fills first, so the engine sees the link as slow and waits.
-           run("tc qdisc add dev vS root tbf rate " + rate + " burst 16kb limit 64mb") &&
-           linkIsUp("vS");
-}
-
 // Runs `body` in a child process in a namespace of its own; its gtest failures
 // print there and come back as the exit code.
 void inOwnNamespace(const std::string& rate, const std::function<void()>& body) {
@@ -80,7 +66,7 @@ void inOwnNamespace(const std::string& rate, const std::function<void()>& body) 
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (!isolate()) ::_exit(cannotIsolate);
-        if (!slowLink(rate)) ::_exit(2);
+        if (!slowLinkTo2002(rate)) ::_exit(2);
         body();
         std::fflush(stdout);
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace enginetest {
@@ -42,6 +43,23 @@ inline bool linkIsUp(const char* device) {
         ::usleep(10000);
     }
     return false;
+}
+
+// A veth pair vS - vR in this namespace, vS with 2.0.0.1/8 and shaped to
+// `rate` (tc's notation), vR without an address: frames for 2.0.0.2 go to it
+// through a permanent neighbour entry, without ARP, and vR's receive counter
+// tells how many crossed. IPv6 goes off first so that neither end sends
+// anything of its own.
+inline bool slowLinkTo2002(const std::string& rate) {
+    std::ofstream("/proc/sys/net/ipv6/conf/default/disable_ipv6") << "1";
+    std::ofstream("/proc/sys/net/ipv6/conf/all/disable_ipv6") << "1";
+    return run("ip link add vS type veth peer name vR") && run("ip addr add 2.0.0.1/8 dev vS") &&
+           run("ip link set vR up") && run("ip link set vS up") &&
+           run("ip neigh replace 2.0.0.2 lladdr 02:00:00:00:00:02 dev vS nud permanent") &&
+           // A queue deep enough never to drop: the sending socket's own buffer
+           // fills first, so the engine sees the link as slow and waits.
+           run("tc qdisc add dev vS root tbf rate " + rate + " burst 16kb limit 64mb") &&
+           linkIsUp("vS");
 }
 
 }  // namespace enginetest

@@ -5,6 +5,17 @@
 #include "../output_warnings.h"
 #include "controller_test_support.h"
 
+#if defined(__linux__)
+#include "artnet/art_net_udp_service.h"
+#include "artnet/tests/netns_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#endif
+
 namespace controller_test {
 namespace {
 
@@ -112,6 +123,76 @@ TEST_F(Warnings, BoxPastTheLastPortAddressSaysSoOncePerSetting) {
               (std::vector<std::string>{
                   line, "universes 2 to 4 are not sent: Art-Net has no Port-Address above 32767"}));
 }
+
+#if defined(__linux__)
+// A box whose outputs outrun a 1 Mbit/s link: its console says so, at most
+// once a second, and its outlet still bangs once per output. The link lives in
+// a network namespace made for this test; the box runs in a fresh process of
+// this test program started inside it (the disabled part below, which also
+// wants ZEL_SLOW_LINK_BOX), so that no host of an earlier test is carried along.
+TEST(WarningsOnASlowLink, BoxWarnsAboutDroppedDatagramsAtMostOnceASecond) {
+    if (std::system("tc -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (tc) is not installed";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!enginetest::isolate()) ::_exit(enginetest::cannotIsolate);
+        if (!enginetest::slowLinkTo2002("1mbit")) ::_exit(2);
+        ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
+        ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace",
+                static_cast<char *>(nullptr));
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == enginetest::cannotIsolate) {
+        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); "
+                        "slow links are only ever made inside one";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the box's process above";
+}
+
+TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
+    if (std::getenv("ZEL_SLOW_LINK_BOX") == nullptr) {
+        GTEST_SKIP() << "runs only inside the namespace made by BoxWarnsAboutDroppedDatagrams...";
+    }
+    host().reset();
+    ASSERT_TRUE(loadExternal().ok) << loadExternal().error;
+    std::string error;
+    Box *box = host().create("zel.artnet.controller @unicast_ip 2.0.0.2 @num_universes 32512 @mode 0",
+                             "", &error);
+    ASSERT_NE(box, nullptr) << error;
+    host().clear_console();
+    constexpr std::size_t universes = 32512;
+    // More than the send queue's two batches can hold, whatever the timing.
+    const int outputs =
+        static_cast<int>(2 * zelartnet::ArtNetUdpService::maxQueuedBytes / (universes * 530)) + 2;
+    const std::size_t bangs = bangCount(*box);
+    for (int i = 0; i < outputs; ++i) box->send_bang();
+    // Host time has not moved: one warning so far, for the first output that lost datagrams.
+    EXPECT_EQ(warningTexts().size(), 1u);
+    host().advance(1000);
+    box->send_bang();
+    EXPECT_EQ(bangCount(*box), bangs + static_cast<std::size_t>(outputs) + 1);
+
+    const std::vector<std::string> lines = warningTexts();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex warning(
+        "^(\\d+) ArtDmx packets dropped and (\\d+) sent since the last warning: the network does "
+        "not take the output as fast as it is made$");
+    for (const std::string &line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, warning)) << line;
+        const unsigned long long dropped = std::stoull(m[1]);
+        const unsigned long long sent = std::stoull(m[2]);
+        EXPECT_GT(dropped, 0u) << line;
+        // Each warning covers whole outputs.
+        EXPECT_EQ((dropped + sent) % universes, 0u) << line;
+    }
+    host().reset();
+}
+#endif
 
 }  // namespace
 }  // namespace controller_test
