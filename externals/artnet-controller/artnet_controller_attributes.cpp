@@ -32,8 +32,7 @@ bool hasValue(long argc, t_atom *argv) {
 
 // The first atom as a number. A symbol, NaN or an infinity is no setting of a
 // numeric attribute: the setters then keep the value they have, rather than
-// take the 0 (or worse) that such input converts to. (Where a clip filter
-// bounds the attribute, the host has already made an infinity its bound.)
+// take the 0 (or worse) that such input converts to.
 bool numberValue(long argc, t_atom *argv, double *value) {
     if (!hasValue(argc, argv)) return false;
     const long type = atom_gettype(argv);

@@ -208,11 +208,13 @@ TEST_F(Attributes, UnicastAddressGivenAsANumberIsNamedInTheError) {
 }
 
 // A symbol, NaN or an infinity given to a numeric attribute is no value: the
-// attribute keeps what it had (the host's clip filter would let them through
-// as 0 or NaN, and the setters would store that).
+// attribute keeps what it had. ("framerate foo" used to store 0, clipped to
+// 0.001: mode 4 then waited about 17 minutes between outputs.)
 TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Atoms nonNumbers[] = {atoms("foo"), atoms(nan), Atoms{maxhost::make_empty_atom()}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const Atoms nonNumbers[] = {atoms("foo"), atoms(nan), atoms(inf), atoms(-inf),
+                                Atoms{maxhost::make_empty_atom()}};
     const struct {
         const char *attr;
         Atoms value;
