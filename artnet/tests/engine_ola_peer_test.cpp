@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -33,7 +34,7 @@ bool hear(int fd, char expected) {
 }
 
 constexpr std::size_t channels = 513;  // the 513th alone in universe 2
-constexpr int outputs = 15;
+constexpr int maxOutputs = 300;  // ten a second, until the receiver says stop
 
 // Starts `command` (run by sh) as the user olad; returns its process id.
 pid_t spawnAsOlad(const std::string& command) {
@@ -101,8 +102,11 @@ int receiver(int toSender, int fromSender) {
     }
     if (ready && runAsOlad("ola_patch -d 1 -p 0 -i -u 1 && ola_patch -d 1 -p 1 -i -u 2")) {
         const pid_t recorder = spawnAsOlad("exec ola_recorder -r '" + config + "/show.txt' -u 1,2 >/dev/null 2>&1 </dev/null");
-        ::sleep(1);  // the recorder registers for its universes
+        // The sender outputs ten times a second until told to stop: two
+        // seconds leave the recorder ample time to register for its universes.
         tell(toSender, 'r');
+        ::sleep(2);
+        tell(toSender, 's');
         // The recorder writes its show when interrupted, once the sender is done.
         const bool done = hear(fromSender, 'd');
         ::usleep(300000);  // the last output's datagrams cross the link
@@ -183,10 +187,9 @@ int sender() {
         controller->unicastAddress = boost::asio::ip::make_address_v4("2.0.0.2");
         controller->startUniverse = 1;
         const Bytes values = pattern(channels);
-        // Several outputs, in case the recorder took a moment longer to register.
-        for (int i = 0; i < outputs; ++i) {
+        pollfd stop{toSender[0], POLLIN, 0};
+        for (int i = 0; i < maxOutputs && ::poll(&stop, 1, 100) == 0; ++i) {
             controller->send(values.data(), values.size());
-            ::usleep(100000);
         }
     }
     tell(toReceiver[1], 'd');
