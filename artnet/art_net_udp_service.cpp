@@ -100,6 +100,10 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
 }
 
 ArtNetUdpService::~ArtNetUdpService() {
+    {
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        drained_.wait_for(lock, shutdownFlushLimit, [this] { return !drainScheduled_; });
+    }
     ioService_.stop();
     if (thread_.joinable()) thread_.join();
     // From here on this thread owns everything the I/O thread did.
@@ -178,13 +182,13 @@ bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error,
     return true;
 }
 
-void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
+bool ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (back_.bytes + receiveBufferSize > maxQueuedBytes) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
-            return;
+            return false;
         }
         try {
             if (back_.chunks.empty() || chunkSize - back_.chunkUsed < receiveBufferSize) {
@@ -204,7 +208,7 @@ void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
             }
         } catch (const std::bad_alloc&) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
-            return;
+            return false;
         }
         std::uint8_t* const start = back_.chunks.back().get() + back_.chunkUsed;
         std::uint8_t* cursor = start;
@@ -221,6 +225,7 @@ void ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
         }
     }
     if (wake) asio::post(ioService_, [this] { drain(); });
+    return true;
 }
 
 void ArtNetUdpService::recycleFront() {
@@ -240,6 +245,7 @@ void ArtNetUdpService::drain() {
             recycleFront();
             if (back_.datagrams.empty()) {
                 drainScheduled_ = false;
+                drained_.notify_all();
                 return;
             }
             std::swap(front_, back_);

@@ -24,6 +24,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,19 +72,25 @@ public:
     explicit ArtNetUdpService(PacketHandler handler);
     explicit ArtNetUdpService(SourcedPacketHandler handler);
 
-    // Stops the I/O service and joins the I/O thread without waiting for pending
-    // sends: no packet is delivered after the join. Datagrams still queued are
-    // then offered once more to the kernel with non-blocking sends and dropped if
-    // they would block, so an output made right before the last box goes away
-    // still reaches the wire. Must not run on the I/O thread.
+    // First waits, at most shutdownFlushLimit, until the I/O thread has handed
+    // every queued datagram to the kernel, so that an output made right before
+    // the last box goes away reaches the wire even on a slow link. Then stops
+    // the I/O service and joins the I/O thread: no packet is delivered after the
+    // join. Datagrams still queued are offered once more to the kernel with
+    // non-blocking sends and dropped if they would block. Must not run on the
+    // I/O thread.
     ~ArtNetUdpService();
+
+    // How long the destructor waits for the queue to reach the kernel.
+    static constexpr std::chrono::milliseconds shutdownFlushLimit{1000};
 
     ArtNetUdpService(const ArtNetUdpService&) = delete;
     ArtNetUdpService& operator=(const ArtNetUdpService&) = delete;
 
-    // Serialises `packet` as one datagram for `target` and returns at once; never
-    // reports an outcome. Thread-safe.
-    void send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
+    // Serialises `packet` as one datagram for `target` and returns at once.
+    // False when the queue was full and the datagram was dropped; true says only
+    // that it was queued, not that it reached the wire. Thread-safe.
+    bool send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
 
     // 2.255.255.255:6454 and 10.255.255.255:6454.
     const boost::asio::ip::udp::endpoint& broadcastEndpoint() const { return broadcastEndpoint_; }
@@ -144,6 +152,7 @@ private:
     Batch back_;
     std::vector<Chunk> spareChunks_;
     bool drainScheduled_ = false;
+    std::condition_variable drained_;  // drainScheduled_ went false
     std::atomic<std::uint64_t> queued_{0};
     std::atomic<std::uint64_t> dropped_{0};
 

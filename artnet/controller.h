@@ -33,14 +33,29 @@ public:
     bool syncUniverses = true;        // stored for the owner; changes no output
     std::uint8_t sequenceNumber = 1;  // Sequence of the next output, always 1..255
 
+    // Art-Net's Net has 7 bits: no Port-Address above this one exists.
+    static constexpr std::uint32_t maxPortAddress = 32767;
+
+    // What one `send` did, for the owner to report.
+    struct SendReport {
+        std::size_t queued = 0;   // datagrams the transport took
+        std::size_t dropped = 0;  // datagrams the transport's full queue refused
+        // Universes past maxPortAddress, not sent; the first of them is
+        // universe `universes - unaddressable` of the output (counted from 0).
+        std::size_t unaddressable = 0;
+        std::size_t universes = 0;  // ceil(length / 512)
+    };
+
     // Made only by ArtNetCore::createController; public for std::make_shared.
     explicit Controller(std::shared_ptr<ArtNetCore> engine);
 
-    // Sends ceil(length / 512) ArtDmx packets, universe k carrying channels
-    // 512k+1 .. 512k+512 (the last one possibly shorter, with an odd Length if the
-    // count is odd) to Port-Address first + k. Advances sequenceNumber once, also
-    // for length 0, which sends nothing. `data` is only read during the call.
-    void send(const std::uint8_t* data, std::size_t length);
+    // Sends one ArtDmx packet per universe of ceil(length / 512), universe k
+    // carrying channels 512k+1 .. 512k+512 to Port-Address first + k, as long as
+    // that address is at most maxPortAddress. A last universe with an odd count
+    // goes out padded with one zero channel: Art-Net wants an even Length, and
+    // receivers drop an odd one. Advances sequenceNumber once, also for length 0,
+    // which sends nothing. `data` is only read during the call.
+    SendReport send(const std::uint8_t* data, std::size_t length);
 };
 
 }  // namespace zelartnet

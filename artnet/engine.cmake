@@ -48,9 +48,12 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Linux only: the tests read /proc, make network namespaces and use BSD sockets.
   add_executable(artnet_engine_tests
     "${CMAKE_CURRENT_LIST_DIR}/tests/controller_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/controller_tshark_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_source_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_broadcast_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/engine_ola_peer_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/engine_slow_link_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
   zel_warnings(artnet_engine_tests)

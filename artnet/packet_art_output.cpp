@@ -31,8 +31,9 @@ void PacketArtOutput::write(std::uint8_t*& cursor) const {
 }
 
 // What is refused, and why:
-//  - fewer than the 18 bytes before the channel data, a protocol version other
-//    than exactly 14, or an OpCode other than ArtDmx: BadPacket;
+//  - fewer than the 18 bytes before the channel data, a protocol version below
+//    14, or an OpCode other than ArtDmx: BadPacket. A later version is taken,
+//    as Art-Net asks of a receiver, since it keeps this layout;
 //  - Length above 512: BadPacket. No valid sender produces it, and which 512 of
 //    the bytes would be the universe is anybody's guess;
 //  - Length above the channel bytes actually present: BadPacket. The frame is
@@ -53,11 +54,10 @@ ParseResult PacketArtOutput::read(const std::uint8_t*& cursor, const std::uint8_
         return BadPacket;
     };
     const auto available = static_cast<std::size_t>(end - start);
-    if (opCode != OpOutput || available < fixedSize ||
-        start[header::protVerHi] != ((protocolVersion >> 8) & 0xFF) ||
-        start[header::protVerLo] != (protocolVersion & 0xFF)) {
-        return refuse();
-    }
+    if (opCode != OpOutput || available < fixedSize) return refuse();
+    const std::int32_t version = static_cast<std::int32_t>(start[header::protVerHi]) * 256 +
+                                 start[header::protVerLo];
+    if (version < protocolVersion) return refuse();
     const std::size_t count =
         static_cast<std::size_t>(start[Offset::lengthHi]) * 256u + start[Offset::lengthLo];
     if (count > maxLength || count > available - fixedSize) {

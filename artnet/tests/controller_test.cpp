@@ -45,51 +45,79 @@ void PrintTo(const CutCase& c, std::ostream* os) {
 class ControllerCut : public ControllerOutput, public ::testing::WithParamInterface<CutCase> {};
 
 // Every universe: one datagram of 18 + n bytes, consecutive Port-Addresses, the
-// caller's bytes in order, the last universe cut to the remaining (possibly odd)
-// count, one sequence value for the whole output.
-TEST_P(ControllerCut, OneArtDmxPerUniverseWithTheRightSlice) {
+// caller's bytes in order, one sequence value for the whole output. The last
+// universe is cut to the remaining count, and an odd count goes out padded with
+// one zero channel, since Art-Net wants an even Length (receivers drop an odd
+// one). Universes whose Port-Address would pass 32767 are not sent at all: Net
+// has 7 bits, and a Net byte of 128 or more is ignored by receivers.
+TEST_P(ControllerCut, OneArtDmxPerAddressableUniverseWithTheRightSlice) {
     const CutCase c = GetParam();
     controller->startNet = c.net;
     controller->startSubnet = c.subnet;
     controller->startUniverse = c.universe;
     const Bytes values = pattern(c.channels);
     const std::size_t universes = (c.channels + 511) / 512;
-
-    controller->send(values.data(), values.size());
-    const std::vector<Dmx> got = capture(universes);
-    // Nothing more than one datagram per universe.
-    ASSERT_EQ(sink.settle(100ms).size(), universes);
-    ASSERT_EQ(got.size(), universes);
-
     const unsigned first = static_cast<unsigned>(c.net * 256 + c.subnet * 16 + c.universe);
-    for (std::size_t k = 0; k < universes; ++k) {
+    const std::size_t sent = std::min<std::size_t>(universes, 32768 - first);
+
+    const Controller::SendReport report = controller->send(values.data(), values.size());
+    EXPECT_EQ(report.universes, universes);
+    EXPECT_EQ(report.queued, sent);
+    EXPECT_EQ(report.dropped, 0u);
+    EXPECT_EQ(report.unaddressable, universes - sent);
+    const std::vector<Dmx> got = capture(sent);
+    // Nothing more than one datagram per universe.
+    ASSERT_EQ(sink.settle(100ms).size(), sent);
+    ASSERT_EQ(got.size(), sent);
+
+    for (std::size_t k = 0; k < sent; ++k) {
         const Dmx& dmx = got[k];
         ASSERT_TRUE(dmx.valid) << "universe " << k;
         const std::size_t n = std::min<std::size_t>(512, c.channels - 512 * k);
         EXPECT_EQ(dmx.portAddress(), first + k) << "universe " << k;
-        EXPECT_EQ(dmx.length, n) << "universe " << k;
+        EXPECT_LE(dmx.portAddress(), 32767u) << "universe " << k;
+        EXPECT_EQ(dmx.length, n + n % 2) << "universe " << k;
         EXPECT_EQ(dmx.sequence, 1) << "universe " << k;
         EXPECT_EQ(dmx.physical, 0) << "universe " << k;
-        ASSERT_TRUE(std::equal(dmx.data.begin(), dmx.data.end(),
+        ASSERT_TRUE(std::equal(dmx.data.begin(), dmx.data.begin() + static_cast<long>(n),
                                values.begin() + static_cast<long>(512 * k)))
             << "universe " << k;
+        if (n % 2 != 0) {
+            EXPECT_EQ(dmx.data.back(), 0) << "padding of universe " << k;
+        }
     }
     EXPECT_EQ(controller->sequenceNumber, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ControllerCut,
-    ::testing::Values(CutCase{1, 0, 0, 0}, CutCase{512, 0, 0, 0}, CutCase{600, 0, 0, 0},
-                      CutCase{1024, 0, 0, 0}, CutCase{513 * 3, 3, 2, 1},
+    ::testing::Values(CutCase{1, 0, 0, 0}, CutCase{2, 0, 0, 0}, CutCase{3, 0, 0, 0},
+                      CutCase{512, 0, 0, 0}, CutCase{513, 0, 0, 0}, CutCase{600, 0, 0, 0},
+                      CutCase{1023, 0, 0, 0}, CutCase{1024, 0, 0, 0}, CutCase{513 * 3, 3, 2, 1},
                       // Carry from Universe into Sub-Net and from Sub-Net into Net.
-                      CutCase{1024, 0, 0, 15}, CutCase{1024, 127, 15, 15},
-                      // The largest box from the largest start: Port-Addresses run
-                      // up to 65278, Net 128..254 go out as they are.
-                      CutCase{16646144, 127, 15, 15}),
+                      CutCase{1024, 0, 0, 15}, CutCase{1024, 126, 15, 15},
+                      // Up to the last Port-Address and no further.
+                      CutCase{1024, 127, 15, 14}, CutCase{1024, 127, 15, 15},
+                      CutCase{513 * 3, 127, 15, 14},
+                      // The largest box from the largest start: one universe fits.
+                      CutCase{16646144, 127, 15, 15},
+                      // The largest box from 0: every universe fits.
+                      CutCase{16646144, 0, 0, 0}),
     [](const ::testing::TestParamInfo<CutCase>& p) {
         return std::to_string(p.param.channels) + "ch_from_" + std::to_string(p.param.net) +
                "_" + std::to_string(p.param.subnet) + "_" + std::to_string(p.param.universe);
     });
+
+// A blackout output pads like any other: the padding channel is zero too.
+TEST_F(ControllerOutput, OddBlackoutOutputIsPaddedToAnEvenLength) {
+    const Bytes values(513, 0xAB);
+    controller->blackout = true;
+    controller->send(values.data(), values.size());
+    const std::vector<Dmx> got = capture(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].length, 2u);
+    EXPECT_EQ(got[1].data, Bytes(2, 0));
+}
 
 TEST_F(ControllerOutput, BlackoutZeroesOnlyTheDataAndLeavesTheCallersValues) {
     const Bytes values(1024, 0xAB);
@@ -173,9 +201,10 @@ public:
         entered_ = true;
         changed_.notify_all();
         changed_.wait(lock, [&] { return released_; });
-        // Long enough for the releasing thread to have stopped the I/O service,
-        // whose thread then runs nothing more once this returns.
-        changed_.wait_for(lock, 500ms, [] { return false; });
+        // Longer than the release waits for the queue to drain, and long enough
+        // for the releasing thread to have stopped the I/O service, whose thread
+        // then runs nothing more once this returns.
+        changed_.wait_for(lock, zelartnet::ArtNetUdpService::shutdownFlushLimit + 500ms, [] { return false; });
     }
     bool waitUntilEntered() {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -6,6 +6,7 @@
 #include "artnet/art_net_core.h"
 #include "artnet/controller.h"
 #include "engine_test_support.h"
+#include "netns_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +20,6 @@
 namespace {
 
 using namespace enginetest;
-
-constexpr int cannotIsolate = 77;
-
-std::string namespaceId() {
-    char link[128] = {};
-    const ssize_t n = ::readlink("/proc/self/ns/net", link, sizeof link - 1);
-    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
-}
-
-// A fresh network namespace for this process, with loopback up; refuses to go
-// on unless the namespace really changed.
-bool isolate() {
-    const std::string before = namespaceId();
-    if (::unshare(CLONE_NEWNET) != 0) return false;
-    if (before.empty() || namespaceId() == before) return false;
-    return std::system("ip link set lo up") == 0;
-}
-
-bool run(const std::string& command) {
-    if (std::system(command.c_str()) == 0) return true;
-    std::fprintf(stderr, "command failed: %s\n", command.c_str());
-    return false;
-}
 
 void signal(int fd, char c) { (void)!::write(fd, &c, 1); }
 bool await(int fd, char expected) {
@@ -127,15 +105,6 @@ int receiver(int toSender, int fromSender) {
         }
     }
     return failures == 0 ? 0 : 1;
-}
-
-bool linkIsUp(const char* device) {
-    for (int i = 0; i < 500; ++i) {
-        const std::string command = std::string("ip link show ") + device + " | grep -q 'state UP'";
-        if (std::system(command.c_str()) == 0) return true;
-        ::usleep(10000);
-    }
-    return false;
 }
 
 // The sending namespace: the engine under test and one end of the link.

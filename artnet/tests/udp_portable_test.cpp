@@ -144,7 +144,8 @@ TEST(PortableEngine, EachNewEngineBindsAgainAndHears) {
         EXPECT_TRUE(watch.expired());
         const std::vector<Bytes> got = receiver->receive(1);
         ASSERT_EQ(got.size(), 1u) << "cycle " << cycle;
-        EXPECT_EQ(got[0].back(), cycle + 1);
+        ASSERT_EQ(got[0].size(), 20u) << "one channel goes out padded to two";
+        EXPECT_EQ(got[0][18], cycle + 1);
     }
 }
 

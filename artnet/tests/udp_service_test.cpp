@@ -68,7 +68,7 @@ TEST_F(Receiving, UndecodableDatagramsAreDroppedAndTheNextOneArrives) {
     swappedOpCode[8] = 0x50;
     swappedOpCode[9] = 0x00;
     Bytes badVersion = encodeDmx(1, pattern(10));
-    badVersion[11] = 15;
+    badVersion[11] = 13;  // below 14; later versions are taken
     Bytes shortOfItsLength = encodeDmx(1, pattern(10));
     shortOfItsLength.resize(20);
     const std::vector<Bytes> junk = {Bytes{},       Bytes{'A', 'r', 't'}, badId,

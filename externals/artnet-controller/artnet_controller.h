@@ -8,6 +8,7 @@
 
 #include "artnet/art_net_core.h"
 #include "artnet/controller.h"
+#include "output_warnings.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,10 +35,10 @@ struct t_artnet_controller {
     void *sendOutlet;
     std::vector<std::uint8_t> channels;
     char enabled;
-    // A full 32-bit field read back by a custom getter, so that any integer the
-    // setter stored (7, 300, -1) reads back unchanged although the attribute is
-    // declared "char", and so that reading it takes the instance lock.
-    std::int32_t mode;
+    // A full integer field read back by a custom getter, so that any integer the
+    // setter stored (7, 300, -1, 2^40) reads back unchanged although the
+    // attribute is declared "char", and so that reading it takes the instance lock.
+    t_atom_long mode;
     double framerate;
 
     // Serialises every handler, accessor and tick of this box: messages and
@@ -50,6 +51,9 @@ struct t_artnet_controller {
     // scheduler thread then neither sends nor re-arms the clock that is about
     // to be freed.
     bool closing;
+
+    // Console warnings about outputs that did not wholly go out.
+    zelartnet_controller::OutputWarnings outputWarnings;
 
     // Declared storage of the attributes whose values live in the Controller.
     // Their custom accessors never touch it; it only gives the declarations a
@@ -96,13 +100,13 @@ bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_ato
 
 // Whether input outputs at once, whether it is gated on change, whether the
 // clock runs: the three rules every handler applies to the mode value.
-inline bool artnet_controller_input_outputs(std::int32_t mode) {
+inline bool artnet_controller_input_outputs(t_atom_long mode) {
     return mode != ARTNET_MODE_ON_BANG && mode != ARTNET_MODE_FORCED_FRAMERATE;
 }
-inline bool artnet_controller_input_gated(std::int32_t mode) {
+inline bool artnet_controller_input_gated(t_atom_long mode) {
     return mode == ARTNET_MODE_ON_CHANGE || mode == ARTNET_MODE_AUTOMATIC;
 }
-inline bool artnet_controller_clock_runs(std::int32_t mode) {
+inline bool artnet_controller_clock_runs(t_atom_long mode) {
     return mode == ARTNET_MODE_AUTOMATIC || mode == ARTNET_MODE_FORCED_FRAMERATE;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -25,13 +26,40 @@ constexpr t_atom_long channelsPerUniverse = 512;
 constexpr t_atom_long maxUniverses = 32512;
 constexpr t_atom_long maxChannels = maxUniverses * channelsPerUniverse;
 
-// "On" is an integer reading of exactly 1; 2 and -1 are off like 0.
-bool isOn(long argc, t_atom *argv) {
-    return argc > 0 && argv && atom_getlong(argv) == 1;
-}
-
 bool hasValue(long argc, t_atom *argv) {
     return argc > 0 && argv;
+}
+
+// The first atom as a number. A symbol, NaN or an infinity is no setting of a
+// numeric attribute: the setters then keep the value they have, rather than
+// take the 0 (or worse) that such input converts to.
+bool numberValue(long argc, t_atom *argv, double *value) {
+    if (!hasValue(argc, argv)) return false;
+    const long type = atom_gettype(argv);
+    if (type == A_LONG) {
+        *value = static_cast<double>(atom_getlong(argv));
+        return true;
+    }
+    if (type != A_FLOAT) return false;
+    *value = atom_getfloat(argv);
+    return std::isfinite(*value);
+}
+
+// An integer reading of the first atom; false as for numberValue.
+bool integerValue(long argc, t_atom *argv, t_atom_long *value) {
+    double ignored = 0;
+    if (!numberValue(argc, argv, &ignored)) return false;
+    *value = atom_getlong(argv);
+    return true;
+}
+
+// "On" is an integer reading of exactly 1; 2 and -1 are off like 0. False
+// when the input is no number.
+bool onOffValue(long argc, t_atom *argv, bool *on) {
+    t_atom_long value = 0;
+    if (!integerValue(argc, argv, &value)) return false;
+    *on = value == 1;
+    return true;
 }
 
 t_max_err returnLong(long *argc, t_atom **argv, t_atom_long value) {
@@ -79,9 +107,10 @@ t_max_err universe_get(t_artnet_controller *x, void *, long *argc, t_atom **argv
     return returnLong(argc, argv, x->controller->startUniverse);
 }
 t_max_err universe_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    t_atom_long value = 0;
+    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->startUniverse = static_cast<std::int32_t>(atom_getlong(argv));
+    x->controller->startUniverse = static_cast<std::int32_t>(value);
     return MAX_ERR_NONE;
 }
 
@@ -90,9 +119,10 @@ t_max_err subnet_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) 
     return returnLong(argc, argv, x->controller->startSubnet);
 }
 t_max_err subnet_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    t_atom_long value = 0;
+    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->startSubnet = static_cast<std::int32_t>(atom_getlong(argv));
+    x->controller->startSubnet = static_cast<std::int32_t>(value);
     return MAX_ERR_NONE;
 }
 
@@ -101,9 +131,10 @@ t_max_err net_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
     return returnLong(argc, argv, x->controller->startNet);
 }
 t_max_err net_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    t_atom_long value = 0;
+    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->startNet = static_cast<std::int32_t>(atom_getlong(argv));
+    x->controller->startNet = static_cast<std::int32_t>(value);
     return MAX_ERR_NONE;
 }
 
@@ -115,8 +146,9 @@ t_max_err num_universes_get(t_artnet_controller *x, void *, long *argc, t_atom *
     return returnLong(argc, argv, (count + channelsPerUniverse - 1) / channelsPerUniverse);
 }
 t_max_err num_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const t_atom_long universes = bounded(atom_getlong(argv), 1, maxUniverses);
+    t_atom_long value = 0;
+    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
+    const t_atom_long universes = bounded(value, 1, maxUniverses);
     Guard guard(x->mutex);
     return resizeChannels(x, universes * channelsPerUniverse);
 }
@@ -126,8 +158,9 @@ t_max_err num_channels_get(t_artnet_controller *x, void *, long *argc, t_atom **
     return returnLong(argc, argv, x->controller->channelCount);
 }
 t_max_err num_channels_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const t_atom_long channels = bounded(atom_getlong(argv), 1, maxChannels);
+    t_atom_long value = 0;
+    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
+    const t_atom_long channels = bounded(value, 1, maxChannels);
     Guard guard(x->mutex);
     return resizeChannels(x, channels);
 }
@@ -139,8 +172,8 @@ t_max_err unicast_get(t_artnet_controller *x, void *, long *argc, t_atom **argv)
     return returnLong(argc, argv, x->controller->unicast ? 1 : 0);
 }
 t_max_err unicast_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const bool on = isOn(argc, argv);
+    bool on = false;
+    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
     {
         Guard guard(x->mutex);
         x->controller->unicast = on;
@@ -177,8 +210,17 @@ bool dottedQuad(const char *text) {
 
 t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    t_symbol *s = atom_getsym(argv);
-    const char *text = s && s->s_name ? s->s_name : "";
+    // A number is no address either, but the error names it as it was given.
+    char number[64] = "";
+    const char *text = number;
+    if (atom_gettype(argv) == A_LONG) {
+        std::snprintf(number, sizeof number, "%s", std::to_string(atom_getlong(argv)).c_str());
+    } else if (atom_gettype(argv) == A_FLOAT) {
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(atom_getfloat(argv)));
+    } else {
+        t_symbol *s = atom_getsym(argv);
+        text = s && s->s_name ? s->s_name : "";
+    }
     boost::asio::ip::address_v4 address;
     bool valid = dottedQuad(text);
     if (valid) {
@@ -201,20 +243,29 @@ t_max_err alt_broadcast_ip_get(t_artnet_controller *x, void *, long *argc, t_ato
     return returnLong(argc, argv, x->controller->altBroadcast ? 1 : 0);
 }
 t_max_err alt_broadcast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    bool on = false;
+    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->altBroadcast = isOn(argc, argv);
+    x->controller->altBroadcast = on;
     return MAX_ERR_NONE;
 }
 
 // --- output --------------------------------------------------------------
 
+// `enabled` and `framerate` live in the record and are written under the lock
+// from either host thread, so they are read under it too: the host's own getter
+// would read the field unguarded.
+t_max_err enabled_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    Guard guard(x->mutex);
+    return returnLong(argc, argv, x->enabled);
+}
 t_max_err enabled_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    bool on = false;
+    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
     // Neither starts nor stops the clock: a running clock stops at its next
     // tick, and only setting the mode starts it again.
     Guard guard(x->mutex);
-    x->enabled = isOn(argc, argv) ? 1 : 0;
+    x->enabled = on ? 1 : 0;
     return MAX_ERR_NONE;
 }
 
@@ -223,11 +274,12 @@ t_max_err blackout_get(t_artnet_controller *x, void *, long *argc, t_atom **argv
     return returnLong(argc, argv, x->controller->blackout ? 1 : 0);
 }
 t_max_err blackout_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    bool on = false;
+    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
     bool output = false;
     {
         Guard guard(x->mutex);
-        x->controller->blackout = isOn(argc, argv);
+        x->controller->blackout = on;
         if (artnet_controller_input_outputs(x->mode)) output = artnet_controller_output_locked(x);
     }
     if (output) outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
@@ -239,9 +291,10 @@ t_max_err sync_universes_get(t_artnet_controller *x, void *, long *argc, t_atom 
     return returnLong(argc, argv, x->controller->syncUniverses ? 1 : 0);
 }
 t_max_err sync_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    bool on = false;
+    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->syncUniverses = isOn(argc, argv);
+    x->controller->syncUniverses = on;
     return MAX_ERR_NONE;
 }
 
@@ -250,8 +303,10 @@ t_max_err mode_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
     return returnLong(argc, argv, x->mode);
 }
 t_max_err mode_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const auto mode = static_cast<std::int32_t>(atom_getlong(argv));
+    // Stored whole, so that what reads back is what decides: a value past 32
+    // bits is no mode, rather than a mode by its low bits.
+    t_atom_long mode = 0;
+    if (!integerValue(argc, argv, &mode)) return MAX_ERR_NONE;
     bool output = false;
     {
         Guard guard(x->mutex);
@@ -268,11 +323,19 @@ t_max_err mode_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     return MAX_ERR_NONE;
 }
 
+t_max_err framerate_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+    char alloc = 0;
+    if (atom_alloc(argc, argv, &alloc) != MAX_ERR_NONE) return MAX_ERR_GENERIC;
+    Guard guard(x->mutex);
+    atom_setfloat(*argv, x->framerate);
+    return MAX_ERR_NONE;
+}
 t_max_err framerate_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    double rate = 0;
+    if (!numberValue(argc, argv, &rate)) return MAX_ERR_NONE;
     // A pending tick keeps its time; the new period applies from its re-arm.
     Guard guard(x->mutex);
-    x->framerate = atom_getfloat(argv);
+    x->framerate = rate;
     return MAX_ERR_NONE;
 }
 
@@ -309,7 +372,7 @@ const AttributeDeclaration attributes[] = {
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0, storage,
      alt_broadcast_ip_get, alt_broadcast_ip_set},
     {"enabled", "char", "Output Enabled", "onoff", false, 0, 0,
-     offsetof(t_artnet_controller, enabled), nullptr, enabled_set},
+     offsetof(t_artnet_controller, enabled), enabled_get, enabled_set},
     {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get,
      blackout_set},
     {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
@@ -317,7 +380,7 @@ const AttributeDeclaration attributes[] = {
     {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode),
      mode_get, mode_set},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
-     offsetof(t_artnet_controller, framerate), nullptr, framerate_set},
+     offsetof(t_artnet_controller, framerate), framerate_get, framerate_set},
 };
 
 const char *const modeNames =

@@ -14,12 +14,14 @@ void constructMembers(t_artnet_controller *x) {
     new (&x->controller) std::shared_ptr<zelartnet::Controller>();
     new (&x->channels) std::vector<std::uint8_t>();
     new (&x->mutex) std::mutex();
+    new (&x->outputWarnings) zelartnet_controller::OutputWarnings();
 }
 
 void destroyMembers(t_artnet_controller *x) {
     using CorePtr = std::shared_ptr<zelartnet::ArtNetCore>;
     using ControllerPtr = std::shared_ptr<zelartnet::Controller>;
     using Channels = std::vector<std::uint8_t>;
+    x->outputWarnings.~OutputWarnings();
     x->mutex.~mutex();
     x->channels.~Channels();
     x->controller.~ControllerPtr();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using zelartnet_controller::channelValueFromFloat;
 using zelartnet_controller::channelValueFromInteger;
@@ -134,9 +135,28 @@ bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_ato
     return detectChange ? changed : true;
 }
 
+namespace {
+
+// One Controller::send of the whole array, and what it could not put out said
+// on the console. Posting takes no lock of this box and calls nothing back.
+void sendChannels(t_artnet_controller *x) {
+    const zelartnet::Controller &c = *x->controller;
+    const auto first = static_cast<std::uint32_t>(c.startNet) * 256u +
+                       static_cast<std::uint32_t>(c.startSubnet) * 16u +
+                       static_cast<std::uint32_t>(c.startUniverse);
+    const zelartnet::Controller::SendReport report =
+        x->controller->send(x->channels.data(), x->channels.size());
+    for (const std::string &line :
+         x->outputWarnings.afterOutput(report, first, static_cast<double>(gettime()))) {
+        object_warn(&x->header, "%s", line.c_str());
+    }
+}
+
+}  // namespace
+
 bool artnet_controller_output_locked(t_artnet_controller *x) {
     if (x->enabled != 1) return false;
-    x->controller->send(x->channels.data(), x->channels.size());
+    sendChannels(x);
     return true;
 }
 
@@ -153,7 +173,7 @@ bool artnet_controller_tick_locked(t_artnet_controller *x) {
     // A tick that finds output off does not re-arm: timed output then stays
     // stopped until the mode is set again.
     if (x->closing || x->enabled != 1) return false;
-    x->controller->send(x->channels.data(), x->channels.size());
+    sendChannels(x);
     // Re-armed before the bang, so that a patch reacting to the bang (say, by
     // setting another mode, which unsets the clock) has the last word.
     if (x->mode == ARTNET_MODE_AUTOMATIC) {

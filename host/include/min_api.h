@@ -378,8 +378,15 @@ class attribute : public attribute_base {
 
   const char *type() const override { return detail::attribute_traits<T>::type(); }
   long size() const override { return detail::attribute_traits<T>::size(); }
+  // Takes at most size() values, as a Max array attribute does; the rest are dropped.
   void set(const atoms &as) override {
-    if (!as.empty()) value_ = detail::attribute_traits<T>::from_atoms(as);
+    if (as.empty()) return;
+    const auto limit = static_cast<std::size_t>(size());
+    if (as.size() <= limit) {
+      value_ = detail::attribute_traits<T>::from_atoms(as);
+    } else {
+      value_ = detail::attribute_traits<T>::from_atoms(atoms(as.begin(), as.begin() + static_cast<std::ptrdiff_t>(limit)));
+    }
   }
   atoms get_atoms() const override { return detail::attribute_traits<T>::to_atoms(value_); }
 

@@ -2,6 +2,7 @@
 // accessors and the set/get paths that every caller goes through.
 #include "internal.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -157,6 +158,9 @@ Atoms default_get(t_object *x, const Attr *attr) {
 void clip(const Attr *attr, t_atom &a) {
   if (a.a_type != A_LONG && a.a_type != A_FLOAT) return;
   const double v = static_cast<double>(atom_getfloat(&a));
+  // NaN and the infinities are no value within a range: like a symbol, they
+  // go to the setter as they are, for it to refuse.
+  if (!std::isfinite(v)) return;
   double bound;
   if (attr->clip_min_on && v < attr->clip_min)
     bound = attr->clip_min;

@@ -217,12 +217,18 @@ std::string Box::outlet_type(std::size_t outlet) const {
 
 std::vector<OutletEvent> Box::events() const {
   std::lock_guard<std::mutex> lock(impl_->state->mu);
-  return impl_->state->events;
+  return std::vector<OutletEvent>(impl_->state->events.begin(), impl_->state->events.end());
+}
+
+std::uint64_t Box::event_count() const {
+  std::lock_guard<std::mutex> lock(impl_->state->mu);
+  return impl_->state->event_total;
 }
 
 void Box::clear_events() {
   std::lock_guard<std::mutex> lock(impl_->state->mu);
   impl_->state->events.clear();
+  impl_->state->event_total = 0;
 }
 
 void Box::connect(std::size_t outlet, Box &to) {
@@ -429,6 +435,10 @@ void Host::free_box(Box *box) {
   HostAccess::delete_box(box);
 }
 
+void Host::set_event_limit(std::size_t limit) { impl_->event_limit = limit; }
+
+std::size_t Host::event_limit() const { return impl_->event_limit; }
+
 void Host::set_outlet_observer(std::function<void(const OutletEvent &)> observer) {
   std::lock_guard<std::recursive_mutex> lock(impl_->box_mu);
   impl_->observer = std::move(observer);
@@ -528,6 +538,7 @@ void Host::reset() {
   }
   impl_->qelems.clear();
   impl_->scheduler.clear();
+  impl_->event_limit = default_event_limit;
   set_outlet_observer({});
   set_console_sink({});
   clear_console();

@@ -134,7 +134,8 @@ struct InstanceState {
   Box *box = nullptr;
   std::vector<std::unique_ptr<t_outlet>> outlets;  // in creation order
   mutable std::mutex mu;                          // events, disabled set, targets
-  std::vector<OutletEvent> events;
+  std::deque<OutletEvent> events;                 // the most recent, at most the host's limit
+  std::uint64_t event_total = 0;                  // sends since creation or clear_events()
   std::set<std::string> disabled;
 };
 
@@ -256,6 +257,7 @@ struct Host::Impl {
   mutable std::recursive_mutex box_mu;
   std::vector<Box *> boxes;
   std::function<void(const OutletEvent &)> observer;  // guarded by box_mu
+  std::atomic<std::size_t> event_limit{Host::default_event_limit};
 
   struct Deferred {
     void *ob;

@@ -234,6 +234,9 @@ void *deliver(t_outlet *o, t_symbol *sel, long ac, const t_atom *av) {
   {
     std::lock_guard<std::mutex> lock(st->mu);
     st->events.push_back(ev);
+    ++st->event_total;
+    const std::size_t limit = impl.event_limit.load(std::memory_order_relaxed);
+    while (st->events.size() > limit) st->events.pop_front();
     targets = o->targets;
   }
   std::function<void(const maxhost::OutletEvent &)> observer;

@@ -1,7 +1,9 @@
 // Symbols, memory blocks and atoms.
 #include "internal.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -92,7 +94,16 @@ long atom_gettype(const t_atom *a) { return a ? static_cast<long>(a->a_type) : s
 t_atom_long atom_getlong(const t_atom *a) {
   if (!a) return 0;
   if (a->a_type == A_LONG) return a->a_w.w_long;
-  if (a->a_type == A_FLOAT) return static_cast<t_atom_long>(a->a_w.w_float);
+  if (a->a_type == A_FLOAT) {
+    // Saturates, as Max does: converting a double outside the integer's range
+    // (or NaN) would be undefined.
+    using limits = std::numeric_limits<t_atom_long>;
+    const double f = a->a_w.w_float;
+    if (std::isnan(f)) return 0;
+    if (f >= static_cast<double>(limits::max())) return limits::max();
+    if (f <= static_cast<double>(limits::min())) return limits::min();
+    return static_cast<t_atom_long>(f);
+  }
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // Message-box text to atoms and back.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <maxhost/host.h>
 
 using maxhost::Atoms;
@@ -61,6 +63,29 @@ TEST(Atoms, ApiAccessorsConvertLikeMax) {
   EXPECT_EQ(atom_gettype(&s), A_SYM);
   EXPECT_TRUE(maxhost::atom_equal(maxhost::make_atom(1), maxhost::make_atom(t_atom_long{1})));
   EXPECT_FALSE(maxhost::atom_equal(maxhost::make_atom(1), maxhost::make_atom(1.0)));
+}
+
+// A float beyond the integer range saturates, as in Max; NaN reads 0.
+TEST(Atoms, GetLongOfAFloatOutsideTheIntegerRangeSaturates) {
+  using limits = std::numeric_limits<t_atom_long>;
+  const struct {
+    double value;
+    t_atom_long expected;
+  } cases[] = {
+      {1e300, limits::max()},
+      {-1e300, limits::min()},
+      {std::numeric_limits<double>::infinity(), limits::max()},
+      {-std::numeric_limits<double>::infinity(), limits::min()},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {static_cast<double>(limits::max()) * 2, limits::max()},
+      {1e9, 1000000000},
+      {-1e9, -1000000000},
+  };
+  for (const auto &c : cases) {
+    const t_atom a = maxhost::make_atom(c.value);
+    ASSERT_EQ(a.a_type, A_FLOAT);
+    EXPECT_EQ(atom_getlong(&a), c.expected) << c.value;
+  }
 }
 
 TEST(Atoms, AtomAllocGivesAtLeastOneAtomOrKeepsTheCallers) {

@@ -4,6 +4,9 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 
 using hosttest::HostTest;
 using maxhost::atoms;
@@ -97,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipFilter,
                                            // the custom setter sees the clipped value; the getter adds 1000
                                            Clipped{"cu", atoms(99), "1015"}, Clipped{"cu", atoms(-4), "1000"},
                                            Clipped{"cu", atoms(7), "1007"}));
+
+// NaN and the infinities are no value in a range: the filter leaves them to
+// the setter (here the host's own, which stores them).
+TEST_F(HostTest, ClipFilterLeavesNaNAndInfinitiesToTheSetter) {
+  maxhost::Box &b = make("fx.probe");
+  const double inf = std::numeric_limits<double>::infinity();
+  b.set_attr("f64", atoms(inf));
+  EXPECT_EQ(object_attr_getfloat(b.object(), gensym("f64")), inf);
+  b.set_attr("f64", atoms(-inf));
+  EXPECT_EQ(object_attr_getfloat(b.object(), gensym("f64")), -inf);
+  b.set_attr("f64", atoms(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_TRUE(std::isnan(object_attr_getfloat(b.object(), gensym("f64"))));
+}
 
 TEST_F(HostTest, CustomAccessorsReplaceTheDeclaredStorage) {
   maxhost::Box &b = make("fx.probe");

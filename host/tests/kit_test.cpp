@@ -80,6 +80,23 @@ TEST_F(Kit, AttributesTakeDefaultsBoxArgumentsAndMessages) {
   EXPECT_EQ(maxhost::atoms_text(plain.get_attr("values")), "1. 2.");  // per instance
 }
 
+// A numbers attribute holds at most its declared 65535 values: the first of
+// a longer list are kept, the rest dropped.
+TEST_F(Kit, NumbersTakeAtMostTheirDeclaredSize) {
+  maxhost::Box &b = make("kit.probe");
+  for (const std::size_t given : {std::size_t{65535}, std::size_t{65536}, std::size_t{70000}}) {
+    mh::Atoms many;
+    for (std::size_t i = 0; i < given; ++i) many.push_back(maxhost::make_atom(static_cast<t_atom_long>(i % 1000)));
+    b.send("values", many);
+    const mh::Atoms back = b.get_attr("values");
+    ASSERT_EQ(back.size(), 65535u) << given << " values given";
+    EXPECT_EQ(atom_getlong(&back.back()), static_cast<t_atom_long>(65534 % 1000));
+    b.clear_events();
+    b.send("count");
+    EXPECT_EQ(texts(b), std::vector<std::string>{"list 65535"});
+  }
+}
+
 TEST_F(Kit, OutletsCountInDeclarationOrderWithTheirDescriptions) {
   maxhost::Box &b = make("kit.probe");
   ASSERT_EQ(b.outlet_count(), 2u);

@@ -61,6 +61,32 @@ INSTANTIATE_TEST_SUITE_P(
         Delivery{"fx.probe", "hello 1 2", true, "hello 1 2", 1},
         Delivery{"fx.probe", "assist", true, "assist", 1}));
 
+// A box that sends for hours keeps only its most recent sends; the count
+// goes on. The default keeps a bounded number too.
+TEST_F(HostTest, OutletRecordKeepsTheMostRecentSendsUpToTheLimit) {
+  maxhost::Host &host = maxhost::Host::instance();
+  ASSERT_GT(host.event_limit(), 0u);
+  ASSERT_LT(host.event_limit(), std::size_t{1} << 20);
+  maxhost::Box &b = make("fx.probe");
+  b.clear_events();
+  const std::size_t limit = host.event_limit();
+  for (std::size_t i = 0; i < limit + 5; ++i) b.send("int", atoms(static_cast<t_atom_long>(i)));
+  std::vector<maxhost::OutletEvent> events = b.events();
+  ASSERT_EQ(events.size(), limit);
+  EXPECT_EQ(b.event_count(), limit + 5);
+  EXPECT_EQ(events.front().text(), "int 5");
+  EXPECT_EQ(events.back().text(), "int " + std::to_string(limit + 4));
+
+  host.set_event_limit(3);
+  b.send("int", atoms(-1));
+  events = b.events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].text(), "int -1");
+  b.clear_events();
+  EXPECT_EQ(b.event_count(), 0u);
+  host.set_event_limit(maxhost::Host::default_event_limit);
+}
+
 TEST_F(HostTest, RefusedMessagesNameTheClassOnTheConsole) {
   maxhost::Box &f = make("fx.floatonly");
   maxhost::Box &p = make("fx.probe");

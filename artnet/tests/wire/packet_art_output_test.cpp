@@ -155,8 +155,6 @@ void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
 
 std::vector<Refused> refusedDatagrams() {
     std::vector<Refused> out = {
-        {"ProtocolVersion0x000F", dmxDatagram(1, 0, 0, 0, 2, {9, 9}, 0x00, 0x0F)},
-        {"ProtocolVersion0x010E", dmxDatagram(1, 0, 0, 0, 2, {9, 9}, 0x01, 0x0E)},
         {"ProtocolVersion0x000D", dmxDatagram(1, 0, 0, 0, 2, {9, 9}, 0x00, 0x0D)},
         {"ProtocolVersion0x0000", dmxDatagram(1, 0, 0, 0, 2, {9, 9}, 0x00, 0x00)},
         {"Length513WithAllBytesPresent", dmxDatagram(1, 0, 0, 0, 513, pattern(513))},
@@ -200,6 +198,25 @@ TEST_P(DmxRefused, ReturnsBadPacketAndLeavesThePacketAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DmxRefused, ::testing::ValuesIn(refusedDatagrams()),
                          [](const auto& param) { return param.param.name; });
+
+// Art-Net asks receivers to take any version from 14 on; the layout stays.
+TEST(DmxWire, LaterProtocolVersionsAreRead) {
+    const struct {
+        unsigned hi, lo;
+    } versions[] = {{0x00, 0x0E}, {0x00, 0x0F}, {0x00, 0xFF}, {0x01, 0x0E}, {0x01, 0x00},
+                    {0xFF, 0xFF}};
+    for (const auto& v : versions) {
+        const Bytes datagram = dmxDatagram(7, 0, 0x45, 0x03, 4, {1, 2, 3, 4}, v.hi, v.lo);
+        PacketArtOutput packet;
+        std::size_t consumed = 0;
+        ASSERT_EQ(readFrom(packet, datagram, &consumed), Ok) << v.hi << "/" << v.lo;
+        EXPECT_EQ(consumed, 22u);
+        EXPECT_EQ(packet.sequence, 7);
+        EXPECT_EQ(packet.portAddress(), 0x0345);
+        EXPECT_EQ(packet.length(), 4u);
+        EXPECT_EQ(packet.data[3], 4);
+    }
+}
 
 TEST(DmxWire, BytesAfterTheChannelsAreAcceptedAndNotConsumed) {
     Bytes datagram = dmxDatagram(9, 0, 0x01, 0x00, 5, {10, 20, 30, 40, 50});

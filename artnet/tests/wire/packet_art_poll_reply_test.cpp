@@ -188,6 +188,26 @@ TEST(PollReplyWire, ReadsEveryFieldAndSkipsSpareAndFiller) {
     }
 }
 
+// Bytes of 0x80 and above read as 128 to 255, never as negative numbers.
+TEST(PollReplyWire, ReadsBytesAbove0x7FUnsigned) {
+    Bytes datagram = fullReplyBytes();
+    ASSERT_EQ(datagram.size(), 239u);
+    datagram[194] = 0x80;  // SwVideo
+    datagram[195] = 0xFF;  // SwMacro
+    datagram[196] = 0x92;  // SwRemote
+    datagram[200] = 0x81;  // Style
+    datagram[212] = 0xFE;  // Status2
+    datagram[23] = 0xC0;   // Status1
+    PacketArtPollReply packet;
+    ASSERT_EQ(readFrom(packet, datagram), Ok);
+    EXPECT_EQ(packet.swVideo, 0x80);
+    EXPECT_EQ(packet.swMacro, 0xFF);
+    EXPECT_EQ(packet.swRemote, 0x92);
+    EXPECT_EQ(packet.style, 0x81);
+    EXPECT_EQ(packet.status2, 0xFE);
+    EXPECT_EQ(packet.status1, 0xC0);
+}
+
 // Shorter replies: the decision is to accept from 207 bytes (through the MAC
 // address) and to read each trailing field only when it arrived whole.
 TEST(PollReplyWire, ShortRepliesReadTheWholeFieldsPresentAndZeroTheRest) {

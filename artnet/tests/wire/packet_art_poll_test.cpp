@@ -56,6 +56,16 @@ TEST(PollWire, ReadsFieldsWhateverTheProtocolVersionAndLength) {
     }
 }
 
+// Priority and TalkToMe bytes of 0x80 and above read as 128 to 255.
+TEST(PollWire, ReadsBytesAbove0x7FUnsigned) {
+    for (unsigned value : {0x80u, 0xC0u, 0xE0u, 0xFFu}) {
+        PacketArtPoll packet;
+        ASSERT_EQ(readFrom(packet, pollDatagram(value, value)), Ok) << value;
+        EXPECT_EQ(packet.priority, static_cast<std::int32_t>(value));
+        EXPECT_EQ(packet.talkToMe, value);
+    }
+}
+
 TEST(PollWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
     std::vector<Bytes> refused;
     const Bytes whole = pollDatagram(0x02, 0x10);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zelartnet::test {
@@ -83,8 +84,17 @@ TEST(ParsePacket, RefusesWithTheResultOfTheTable) {
         {"OpCode0xFFFF", withOpCode(0xFF, 0xFF), UnsupportedOpCode},
         {"IdEighthByteNotZero", eighthByte, BadPacket},
         {"BadIdBeatsUnknownOpCode", badIdUnknownOp, BadPacket},
-        {"DmxVersion0x000F", dmx(2, 0x00, 0x0F), BadPacket},
-        {"DmxVersion0x010E", dmx(2, 0x01, 0x0E), BadPacket},
+        {"DmxVersion0x000D", dmx(2, 0x00, 0x0D), BadPacket},
+        {"DmxVersion0x0000", dmx(2, 0x00, 0x00), BadPacket},
+        // An OpCode is both bytes: the high byte of a known one is not enough.
+        {"OpCode0x5001", withOpCode(0x01, 0x50), UnsupportedOpCode},
+        {"OpCode0x50FF", withOpCode(0xFF, 0x50), UnsupportedOpCode},
+        {"OpCode0x2001", withOpCode(0x01, 0x20), UnsupportedOpCode},
+        {"OpCode0x2180", withOpCode(0x80, 0x21), UnsupportedOpCode},
+        {"OpCode0x9701", withOpCode(0x01, 0x97), UnsupportedOpCode},
+        // Ten bytes hold the ID and the OpCode: enough to know it is Art-Net.
+        {"TenBytesUnknownOpCode", Builder().id().run({0x00, 0x52}).bytes(), UnsupportedOpCode},
+        {"TenBytesOfArtDmx", Builder().id().run({0x00, 0x50}).bytes(), BadPacket},
         {"Empty", {}, BadPacket},
         {"IdOnly", Builder().id().bytes(), BadPacket},
         {"IdAndOneOpCodeByte", Builder().id().u8(0x00).bytes(), BadPacket},
@@ -94,6 +104,49 @@ TEST(ParsePacket, RefusesWithTheResultOfTheTable) {
         std::unique_ptr<Packet> slot;
         EXPECT_EQ(parse(c.datagram, slot), c.expected) << c.name;
         EXPECT_EQ(slot, nullptr) << c.name;
+    }
+    // Every byte of the ID counts, not only its ends.
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (const Bytes& good : {dmx(2), poll(), pollReply(), timecode()}) {
+            Bytes datagram = good;
+            datagram[i] ^= 0x20;
+            std::unique_ptr<Packet> slot;
+            EXPECT_EQ(parse(datagram, slot), BadPacket) << "ID byte " << i << " changed";
+            EXPECT_EQ(slot, nullptr);
+        }
+    }
+}
+
+// The largest datagram the transport takes in is 1024 bytes; each kind padded to
+// it still decodes, and an ArtDmx of a later protocol version too.
+TEST(ParsePacket, DecodesEveryKindIn1024ByteDatagramsAndLaterDmxVersions) {
+    const auto padded = [](Bytes datagram) {
+        datagram.resize(1024, 0xA5);
+        return datagram;
+    };
+    const struct {
+        std::string name;
+        Bytes datagram;
+        std::int32_t opCode;
+    } cases[] = {
+        {"ArtDmx512In1024", padded(dmx(512)), OpOutput},
+        {"ArtDmx7In1024", padded(dmx(7)), OpOutput},
+        {"ArtPollIn1024", padded(poll()), OpPoll},
+        {"ArtPollReplyIn1024", padded(pollReply()), OpPollReply},
+        {"ArtTimeCodeIn1024", padded(timecode()), OpTimeCode},
+        {"DmxVersion0x000F", dmx(2, 0x00, 0x0F), OpOutput},
+        {"DmxVersion0x010E", dmx(2, 0x01, 0x0E), OpOutput},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Packet> slot;
+        ASSERT_EQ(parse(c.datagram, slot), Ok) << c.name;
+        ASSERT_NE(slot, nullptr) << c.name;
+        EXPECT_EQ(slot->opCode, c.opCode) << c.name;
+        if (const auto* out = dynamic_cast<const PacketArtOutput*>(slot.get())) {
+            EXPECT_EQ(out->portAddress(), 0x0123) << c.name;
+            const Bytes channels = pattern(out->length());
+            EXPECT_TRUE(std::equal(channels.begin(), channels.end(), out->data.begin())) << c.name;
+        }
     }
 }
 
@@ -146,15 +199,17 @@ private:
 
 TEST(ParsePacket, FailureLeavesTheSlotsPacketInPlace) {
     const Bytes shortDmx = dmx(5);
-    const Bytes failures[] = {dmx(2, 0x00, 0x0F), withOpCode(0x00, 0x52), Bytes(3, 0x41),
+    const Bytes failures[] = {dmx(2, 0x00, 0x0D), withOpCode(0x00, 0x52), Bytes(3, 0x41),
                               Bytes(shortDmx.begin(), shortDmx.begin() + 20)};
     int alive = 0;
     std::unique_ptr<Packet> slot = std::make_unique<Tracked>(&alive);
     Packet* const held = slot.get();
     for (const Bytes& datagram : failures) {
         EXPECT_NE(parse(datagram, slot), Ok);
-        EXPECT_EQ(slot.get(), held);
-        EXPECT_EQ(alive, 1);
+        // A slot emptied, replaced or freed would make the check below read a
+        // freed or null packet: stop here instead of taking the suite down.
+        ASSERT_EQ(slot.get(), held);
+        ASSERT_EQ(alive, 1);
     }
     EXPECT_EQ(slot->opCode, 0x7777);
 }

@@ -4,6 +4,8 @@
 
 #include "controller_test_support.h"
 
+#include <limits>
+
 namespace controller_test {
 namespace {
 
@@ -189,6 +191,77 @@ TEST_F(Attributes, UnicastAddressValidAndInvalid) {
     EXPECT_EQ(errors, 5u);
 }
 
+// A number is no address: the error line shows it as it was given.
+TEST_F(Attributes, UnicastAddressGivenAsANumberIsNamedInTheError) {
+    box().set_attr("unicast_ip", atoms("10.0.0.5"));
+    const std::pair<t_atom, const char *> cases[] = {
+        {maxhost::make_atom(12), "12 is not a valid IP address"},
+        {maxhost::make_atom(-3), "-3 is not a valid IP address"},
+        {maxhost::make_atom(1.5), "1.5 is not a valid IP address"},
+    };
+    for (const auto &[value, line] : cases) {
+        host().clear_console();
+        box().set_attr("unicast_ip", Atoms{value});
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{line});
+        EXPECT_EQ(attrText(box(), "unicast_ip"), "10.0.0.5");
+    }
+}
+
+// A symbol, NaN or an infinity given to a numeric attribute is no value: the
+// attribute keeps what it had. ("framerate foo" used to store 0, clipped to
+// 0.001: mode 4 then waited about 17 minutes between outputs.)
+TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Atoms nonNumbers[] = {atoms("foo"), atoms(nan), atoms(inf), atoms(-inf),
+                                Atoms{maxhost::make_empty_atom()}};
+    const struct {
+        const char *attr;
+        Atoms value;
+        const char *readBack;
+    } cases[] = {
+        {"universe", atoms(7), "7"},         {"subnet", atoms(9), "9"},
+        {"net", atoms(100), "100"},          {"num_universes", atoms(3), "3"},
+        {"num_channels", atoms(700), "700"}, {"unicast", atoms(0), "0"},
+        {"unicast", atoms(1), "1"},          {"alt_broadcast_ip", atoms(1), "1"},
+        {"enabled", atoms(0), "0"},          {"enabled", atoms(1), "1"},
+        {"blackout", atoms(1), "1"},         {"sync_universes", atoms(0), "0"},
+        {"mode", atoms(2), "2"},             {"framerate", atoms(25.5), "25.5"},
+    };
+    for (const auto &c : cases) {
+        box().set_attr(c.attr, c.value);
+        ASSERT_EQ(attrText(box(), c.attr), c.readBack) << c.attr;
+        for (const Atoms &bad : nonNumbers) {
+            box().set_attr(c.attr, bad);
+            EXPECT_EQ(attrText(box(), c.attr), c.readBack)
+                << c.attr << " " << maxhost::atoms_text(bad);
+            box().send(c.attr, bad);
+            EXPECT_EQ(attrText(box(), c.attr), c.readBack)
+                << c.attr << " message " << maxhost::atoms_text(bad);
+        }
+    }
+}
+
+// "num_channels foo" used to resize to 1 channel, wiping channels 2 to N.
+TEST_F(Attributes, NonNumericChannelCountKeepsTheChannels) {
+    box().set_attr("num_channels", atoms(600));
+    box().send("set", atoms(1, 2, 3));
+    box().send("setchannel", atoms(600, 9));
+    box().send("num_channels", atoms("foo"));
+    EXPECT_EQ(attrLong(box(), "num_channels"), 600);
+    box().send("num_universes", atoms("foo"));
+    EXPECT_EQ(attrLong(box(), "num_channels"), 600);
+    // Reading the channels back: the box outputs them to the capture address.
+    enginetest::Capture sink("127.0.0.2");
+    box().set_attr("unicast_ip", atoms("127.0.0.2"));
+    box().send_bang();
+    const std::vector<enginetest::Bytes> got = sink.waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][18], 1);
+    EXPECT_EQ(got[0][20], 3);
+    EXPECT_EQ(got[1][18 + 87], 9);
+}
+
 TEST_F(Attributes, ErrorLineNamesTheClass) {
     box().set_attr("unicast_ip", atoms("foo"));
     const std::vector<maxhost::ConsoleLine> lines = host().console();
@@ -203,6 +276,25 @@ TEST_F(Attributes, ModeReadsBackAsStored) {
         box().set_attr("mode", atoms(mode));
         EXPECT_EQ(attrLong(box(), "mode"), mode);
     }
+}
+
+// Values past 32 bits are stored whole: they read back as given and behave as
+// what reads back (no mode: the clock stays off), not as their low 32 bits.
+TEST_F(Attributes, ModeBeyond32BitsReadsBackAndActsAsStored) {
+    if (sizeof(t_atom_long) < 8) GTEST_SKIP() << "t_atom_long holds 32 bits here";
+    const t_atom_long past = (t_atom_long{1} << 32) + 4;  // low bits: Forced Framerate
+    box().set_attr("mode", atoms(past));
+    EXPECT_EQ(attrLong(box(), "mode"), past);
+    EXPECT_TRUE(box().attr_disabled("framerate"));
+    // A float beyond every integer saturates in the host, as in Max.
+    box().set_attr("mode", atoms(1e300));
+    EXPECT_EQ(attrLong(box(), "mode"), std::numeric_limits<t_atom_long>::max());
+    box().set_attr("mode", atoms(-1e300));
+    EXPECT_EQ(attrLong(box(), "mode"), std::numeric_limits<t_atom_long>::min());
+    // The clock did not start: no tick in virtual time.
+    const std::size_t bangs = bangCount(box());
+    host().advance(10000);
+    EXPECT_EQ(bangCount(box()), bangs);
 }
 
 TEST_F(Attributes, AttributeMessagesGoThroughTheSameFilterAndSetter) {

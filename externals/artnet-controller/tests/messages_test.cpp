@@ -198,6 +198,18 @@ TEST_F(Messages, IntegersClampToTheByteRange) {
     }
 }
 
+// "channel" takes two integers; the host converts a float argument with
+// atom_getlong, which saturates: 1e300 is the largest integer, clamped to 255.
+TEST_F(Messages, ChannelWithAFloatBeyondEveryIntegerClamps) {
+    auto [box, probe] = createProbed(1);
+    const std::pair<double, std::uint8_t> cases[] = {{1e300, 255}, {-1e300, 0}, {3e10, 255}};
+    for (const auto &[value, stored] : cases) {
+        box->send("setchannel", atoms(1, 77));
+        box->send("channel", atoms(1, value));
+        EXPECT_EQ(probe.expectOutput().at(0).data[0], stored) << value;
+    }
+}
+
 TEST_F(Messages, ListValuesClampAndRound) {
     auto [box, probe] = createProbed(1);
     box->send_list(Atoms{maxhost::make_atom(300), maxhost::make_atom(-5), maxhost::make_atom(256),

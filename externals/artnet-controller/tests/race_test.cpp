@@ -74,6 +74,40 @@ TEST_F(Race, SchedulerOutputsWhileTheMainThreadResizesAndSets) {
     EXPECT_TRUE(errors.empty()) << errors.size() << " errors, first: " << errors.front();
 }
 
+// Every accessor takes the box's lock: setters of `enabled` and `framerate`
+// from a timed source on the scheduler thread, their getters on the main
+// thread (the host's own getter would read the fields unguarded).
+TEST_F(Race, SchedulerSetsWhileTheMainThreadReadsEveryAttribute) {
+    Box &box = createCaptured("@mode 0");
+    std::atomic<bool> stop{false};
+    std::atomic<int> sets{0};
+    std::thread timer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            host().run_on_scheduler([&] {
+                box.set_attr("enabled", atoms(i % 2));
+                box.set_attr("framerate", atoms(10.0 + i % 30));
+                box.set_attr("mode", atoms(i % 3));
+                ++sets;
+            });
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const maxhost::ClassInfo info = host().class_info("zel.artnet.controller");
+    while (std::chrono::steady_clock::now() < until || sets.load() < 20) {
+        for (const maxhost::AttributeInfo &a : info.attributes) {
+            const Atoms value = box.get_attr(a.name);
+            ASSERT_EQ(value.size(), 1u) << a.name;
+        }
+        const double rate = attrFloat(box, "framerate");
+        EXPECT_TRUE(rate == 44.0 || (rate >= 10.0 && rate < 40.0)) << rate;  // 44 until the first set
+        const t_atom_long enabled = attrLong(box, "enabled");
+        EXPECT_TRUE(enabled == 0 || enabled == 1) << enabled;
+    }
+    stop = true;
+    timer.join();
+    EXPECT_GE(sets.load(), 20);
+}
+
 TEST_F(Race, RealTimeClockWhileTheMainThreadResizes) {
     host().set_time_mode(maxhost::TimeMode::real_time);
     Box &box = createCaptured("@mode 4 @framerate 44 @num_universes 4");

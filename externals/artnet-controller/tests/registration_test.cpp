@@ -96,14 +96,13 @@ TEST(Registration, AccessorsWhereTheValueIsNotAPlainField) {
         EXPECT_TRUE(a->custom_getter) << name;
         EXPECT_TRUE(a->custom_setter) << name;
     }
-    // enabled keeps the host's getter over its one-byte field; mode reads its
-    // 32-bit field through its own getter; framerate's setter takes the box's lock.
-    EXPECT_FALSE(info.attribute("enabled")->custom_getter);
-    EXPECT_TRUE(info.attribute("enabled")->custom_setter);
-    EXPECT_TRUE(info.attribute("mode")->custom_getter);
-    EXPECT_TRUE(info.attribute("mode")->custom_setter);
-    EXPECT_FALSE(info.attribute("framerate")->custom_getter);
-    EXPECT_TRUE(info.attribute("framerate")->custom_setter);
+    // enabled, mode and framerate live in the record, but their own getters
+    // read them under the box's lock, which the host's getter would not take;
+    // mode's field is wider than its declared "char".
+    for (const char *name : {"enabled", "mode", "framerate"}) {
+        EXPECT_TRUE(info.attribute(name)->custom_getter) << name;
+        EXPECT_TRUE(info.attribute(name)->custom_setter) << name;
+    }
 }
 
 TEST(Registration, ModeEnumeratesTheFiveOutputModes) {

@@ -38,12 +38,15 @@ TEST_F(Wire, UniversesLengthsPortAddressesAndData) {
         {"@universe 15 @num_universes 2", 1024, 15},
         {"@net 1 @subnet 2 @universe 3 @num_universes 3", 1536, 0x123},
         {"@net 127 @subnet 15 @universe 15 @num_universes 2", 1024, 0x7FFF},
+        {"@net 127 @subnet 15 @universe 14 @num_channels 1025", 1025, 0x7FFE},
         {"@num_universes 40", 40 * 512, 0},
     };
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(c.arguments);
         host().reset();
-        const std::size_t universes = (c.channelCount + 511) / 512;
+        // Universes past Port-Address 32767 are not sent.
+        const std::size_t universes =
+            std::min<std::size_t>((c.channelCount + 511) / 512, 32768u - c.firstPortAddress);
         auto [box, probe] = createProbed(1, c.arguments, universes);
         const Bytes values = ramp(c.channelCount, static_cast<unsigned>(universes));
         box->send_list(asList(values));
@@ -52,12 +55,16 @@ TEST_F(Wire, UniversesLengthsPortAddressesAndData) {
         for (std::size_t k = 0; k < universes; ++k) {
             SCOPED_TRACE(k);
             const std::size_t length = std::min<std::size_t>(512, c.channelCount - 512 * k);
+            // An odd count goes out with one zero channel more: Length is even.
+            const std::size_t sent = length + length % 2;
+            Bytes expected(values.begin() + static_cast<long>(512 * k),
+                           values.begin() + static_cast<long>(512 * k + length));
+            expected.resize(sent, 0);
             EXPECT_EQ(frames[k].portAddress, static_cast<std::uint16_t>(c.firstPortAddress + k));
-            EXPECT_EQ(frames[k].length, length);
-            EXPECT_EQ(frames[k].datagramSize, 18 + length);
+            EXPECT_EQ(frames[k].length, sent);
+            EXPECT_EQ(frames[k].datagramSize, 18 + sent);
             EXPECT_EQ(frames[k].physical, 0);
-            EXPECT_EQ(frames[k].data, Bytes(values.begin() + static_cast<long>(512 * k),
-                                            values.begin() + static_cast<long>(512 * k + length)));
+            EXPECT_EQ(frames[k].data, expected);
         }
     }
 }

@@ -63,7 +63,11 @@ struct DemoCommands::Impl {
 
     std::mutex recordMutex;
     std::map<std::string, BoxRecord> boxes;        // by box name, in name order
-    std::map<std::uint16_t, std::uint64_t> sent;   // datagrams handed over, by Port-Address
+    // Datagrams handed over, by Port-Address, since the monitor started: the
+    // monitor cannot have seen the ones before. (An output made at the very
+    // moment the monitor starts may still be counted on one side only.)
+    std::map<std::uint16_t, std::uint64_t> sent;
+    bool monitoring = false;
     std::uint64_t consoleErrors = 0;
 
     // The view thread redraws the monitor until the summary stops it.
@@ -101,6 +105,7 @@ struct DemoCommands::Impl {
         if (rec.className.empty()) rec.className = cls;
         ++rec.sends;
         if (e.selector == "bang") ++rec.bangs;
+        if (!monitoring) universes = 0;
         for (std::int64_t k = 0; k < universes && first + k < 32768; ++k) {
             ++sent[static_cast<std::uint16_t>(first + k)];
         }
@@ -171,6 +176,10 @@ struct DemoCommands::Impl {
         monitor = std::make_shared<zelmonitor::ArtNetMonitor>(static_cast<std::uint16_t>(first),
                                                               static_cast<int>(count));
         core->addInputListener(monitor);
+        {
+            std::lock_guard<std::mutex> lock(recordMutex);
+            monitoring = true;
+        }
         monitorStart = Clock::now();
         runner.emit("monitor: watching Port-Addresses " + std::to_string(static_cast<int>(first)) + " to " +
                     std::to_string(static_cast<int>(first + count - 1)) +

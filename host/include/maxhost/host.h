@@ -219,8 +219,12 @@ class MAXHOST_API Box {
   std::size_t outlet_count() const;
   std::string outlet_type(std::size_t outlet) const;  // as given to outlet_new ("" for null)
 
-  // Everything this box's outlets sent since creation or clear_events(), in order.
+  // What this box's outlets sent since creation or clear_events(), in order:
+  // the most recent Host::event_limit() sends, so that a box running for hours
+  // keeps a bounded record.
   std::vector<OutletEvent> events() const;
+  // How many sends since creation or clear_events(), those no longer kept included.
+  std::uint64_t event_count() const;
   void clear_events();
 
   // Sends from an outlet of this box to the leftmost inlet of another box.
@@ -284,6 +288,11 @@ class MAXHOST_API Host {
   // is recorded and before connected boxes receive it. Replaces any earlier one;
   // an empty function removes it.
   void set_outlet_observer(std::function<void(const OutletEvent &)> observer);
+
+  // How many outlet sends each box keeps (Box::events); older ones are dropped.
+  static constexpr std::size_t default_event_limit = 10000;
+  void set_event_limit(std::size_t limit);
+  std::size_t event_limit() const;
 
   // --- console
   std::vector<ConsoleLine> console() const;

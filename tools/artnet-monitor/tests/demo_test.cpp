@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -20,9 +21,9 @@ struct DemoRun {
     std::string out;
 };
 
-DemoRun runDemo() {
+DemoRun runScript(const std::string& script) {
     const std::string command = std::string("'") + ZEL_MAXHOST + "' --plain --externals '" + ZEL_EXTERNALS_DIR +
-                                "' '" + ZEL_DEMO_SCRIPT + "' 2>&1";
+                                "' '" + script + "' 2>&1";
     DemoRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
@@ -32,6 +33,8 @@ DemoRun runDemo() {
     r.status = pclose(pipe);
     return r;
 }
+
+DemoRun runDemo() { return runScript(ZEL_DEMO_SCRIPT); }
 
 struct Universe {
     long sent = -1, received = -1, breaks = -1;
@@ -91,6 +94,43 @@ TEST(Demo, SummaryAgreesWithWhatTheBoxSentAndTheMonitorReceived) {
     // The qz.set-matrix part: the typed line switches on cells 1 1, 16 1 and 2 2.
     const std::string first = "m.0: list 1 1 1\nm.0: list 16 1 1\nm.0: list 2 2 1\n";
     EXPECT_NE(out.find(first), std::string::npos) << out.substr(0, 2000);
+}
+
+// Outputs made before the monitor started never reach it, so they are not
+// counted as sent either: the summary compares only what the monitor could see.
+TEST(Demo, SummaryCountsOnlyOutputsMadeWhileTheMonitorRuns) {
+    const std::string script = ::testing::TempDir() + "zel_demo_late_monitor.maxscript";
+    {
+        std::ofstream out(script);
+        out << "box ctl zel.artnet.controller @num_universes 2 @mode 0\n"
+               "send ctl bang\n"
+               "send ctl bang\n"
+               "realtime on\n"
+               "wait 300\n"  // the two outputs have come back to the engine's socket
+               "monitor 0 2\n"
+               "send ctl bang\n"
+               "send ctl bang\n"
+               "send ctl bang\n"
+               "summary\n";
+    }
+    const DemoRun run = runScript(script);
+    std::remove(script.c_str());
+    const std::string& out = run.out;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
+    EXPECT_NE(out.find("summary: box ctl (zel.artnet.controller): 6 outputs"), std::string::npos) << out;
+    const std::regex universeRe(R"(^summary: port-address (\d+) \(\d+:\d+:\d+\): sent (\d+) datagrams (\d+) )");
+    std::istringstream lines(out);
+    std::string line;
+    int universes = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, universeRe)) continue;
+        ++universes;
+        EXPECT_EQ(m[2], "3") << line;
+        EXPECT_EQ(m[3], "3") << line;
+    }
+    EXPECT_EQ(universes, 2) << out;
+    EXPECT_NE(out.find("summary: every universe received what was sent"), std::string::npos) << out;
 }
 
 }  // namespace

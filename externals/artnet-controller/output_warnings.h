@@ -1,0 +1,41 @@
+// What a box says on the console about outputs that did not fully go out:
+// universes beyond the last Port-Address, and datagrams the engine's send queue
+// dropped because the network did not take them as fast as they were made.
+//
+// Pure bookkeeping over the Controller's report of each output; the caller
+// posts the texts. Runs under the box's lock.
+#pragma once
+
+#include "artnet/controller.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelartnet_controller {
+
+class OutputWarnings {
+public:
+    // At most one drop warning per this many milliseconds.
+    static constexpr double dropWarningIntervalMs = 1000.0;
+
+    // Takes the report of one output made at `nowMs` (host time) from the first
+    // Port-Address `firstPortAddress`, and returns the lines to post, if any.
+    std::vector<std::string> afterOutput(const zelartnet::Controller::SendReport &report,
+                                         std::uint32_t firstPortAddress, double nowMs);
+
+private:
+    // The setting last warned about: start address and universe count. Warned
+    // once while it lasts; an output that fits forgets it.
+    bool limitWarned_ = false;
+    std::uint32_t warnedFirst_ = 0;
+    std::size_t warnedUniverses_ = 0;
+
+    // Since the last drop warning.
+    std::uint64_t dropped_ = 0;
+    std::uint64_t sent_ = 0;
+    bool everWarnedDrops_ = false;
+    double lastDropWarningMs_ = 0;
+};
+
+}  // namespace zelartnet_controller

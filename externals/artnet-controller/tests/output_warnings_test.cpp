@@ -1,0 +1,198 @@
+// The console warnings about outputs that did not wholly go out: the
+// bookkeeping on its own (with host times chosen by the test), then through a
+// box on the console.
+
+#include "../output_warnings.h"
+#include "controller_test_support.h"
+
+#if defined(__linux__)
+#include "artnet/art_net_udp_service.h"
+#include "artnet/tests/netns_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#endif
+
+namespace controller_test {
+namespace {
+
+using zelartnet::Controller;
+using zelartnet_controller::OutputWarnings;
+
+Controller::SendReport report(std::size_t queued, std::size_t dropped,
+                              std::size_t unaddressable = 0) {
+    Controller::SendReport r;
+    r.queued = queued;
+    r.dropped = dropped;
+    r.unaddressable = unaddressable;
+    r.universes = queued + dropped + unaddressable;
+    return r;
+}
+
+std::string dropLine(unsigned long long dropped, unsigned long long sent) {
+    return std::to_string(dropped) + " ArtDmx packets dropped and " + std::to_string(sent) +
+           " sent since the last warning: the network does not take the output as fast as it "
+           "is made";
+}
+
+// While datagrams are dropped: one warning at once, then at most one a second,
+// each with what was dropped and sent since the one before (the first of a
+// spell of drops: since the spell began). Outputs without drops say nothing.
+TEST(OutputWarningsBookkeeping, DropsWarnAtMostOnceASecondWithCountsSinceTheLastWarning) {
+    const struct {
+        double timeMs;
+        std::size_t queued, dropped;
+        std::vector<std::string> lines;
+    } steps[] = {
+        {0, 40, 0, {}},
+        {10, 40, 0, {}},
+        {20, 30, 10, {dropLine(10, 30)}},   // the first drop: at once
+        {40, 20, 20, {}},                   // within the second
+        {900, 40, 0, {}},
+        {1019, 35, 5, {}},
+        {1020, 40, 0, {dropLine(25, 135)}},  // a second later: all since the last one
+        {1500, 40, 0, {}},
+        {5000, 40, 0, {}},                  // no drops pending: silence
+        {5001, 39, 1, {dropLine(1, 39)}},   // a new spell
+    };
+    OutputWarnings warnings;
+    for (const auto &s : steps) {
+        EXPECT_EQ(warnings.afterOutput(report(s.queued, s.dropped), 0, s.timeMs), s.lines)
+            << "at " << s.timeMs << " ms";
+    }
+}
+
+// Once per setting (start address and universe count) that leaves universes
+// out, naming the first one left out; again after a setting that fits.
+TEST(OutputWarningsBookkeeping, PortAddressLimitWarnsOncePerSetting) {
+    const std::string two = "universes 2 to 2 are not sent: Art-Net has no Port-Address above 32767";
+    const std::string threeToFive =
+        "universes 3 to 5 are not sent: Art-Net has no Port-Address above 32767";
+    const struct {
+        std::uint32_t first;
+        std::size_t universes, unaddressable;
+        std::vector<std::string> lines;
+    } steps[] = {
+        {32767, 2, 1, {two}}, {32767, 2, 1, {}},          {32766, 5, 3, {threeToFive}},
+        {32766, 5, 3, {}},    {32767, 2, 1, {two}},       {0, 2, 0, {}},
+        {32767, 2, 1, {two}}, {32767, 2, 1, {}},
+    };
+    OutputWarnings warnings;
+    double time = 0;
+    for (const auto &s : steps) {
+        Controller::SendReport r = report(s.universes - s.unaddressable, 0, s.unaddressable);
+        EXPECT_EQ(warnings.afterOutput(r, s.first, time += 10), s.lines)
+            << s.first << " with " << s.universes;
+    }
+}
+
+std::vector<std::string> warningTexts() {
+    std::vector<std::string> out;
+    for (const maxhost::ConsoleLine &line : host().console()) {
+        if (line.kind == maxhost::ConsoleLine::Kind::warning) out.push_back(line.text);
+    }
+    return out;
+}
+
+class Warnings : public WireTest {};
+
+// The box posts the Port-Address warning on the console as a warning, once
+// for its setting, and goes on banging once per output.
+TEST_F(Warnings, BoxPastTheLastPortAddressSaysSoOncePerSetting) {
+    auto [box, probe] = createProbed(0, "@net 127 @subnet 15 @universe 15 @num_universes 2", 1);
+    EXPECT_TRUE(warningTexts().empty()) << "nothing was left out yet";
+    box->send_bang();
+    probe.expectOutput();
+    box->send_bang();
+    probe.expectOutput();
+    const std::string line = "universes 2 to 2 are not sent: Art-Net has no Port-Address above 32767";
+    EXPECT_EQ(warningTexts(), std::vector<std::string>{line});
+    const std::vector<maxhost::ConsoleLine> console = host().console();
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back().object_class, "zel.artnet.controller");
+
+    box->set_attr("num_universes", atoms(4));
+    box->send_bang();
+    probe.expectOutput();
+    box->send_bang();
+    probe.expectOutput();
+    EXPECT_EQ(warningTexts(),
+              (std::vector<std::string>{
+                  line, "universes 2 to 4 are not sent: Art-Net has no Port-Address above 32767"}));
+}
+
+#if defined(__linux__)
+// A box whose outputs outrun a 1 Mbit/s link: its console says so, at most
+// once a second, and its outlet still bangs once per output. The link lives in
+// a network namespace made for this test; the box runs in a fresh process of
+// this test program started inside it (the disabled part below, which also
+// wants ZEL_SLOW_LINK_BOX), so that no host of an earlier test is carried along.
+TEST(WarningsOnASlowLink, BoxWarnsAboutDroppedDatagramsAtMostOnceASecond) {
+    if (std::system("tc -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (tc) is not installed";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!enginetest::isolate()) ::_exit(enginetest::cannotIsolate);
+        if (!enginetest::slowLinkTo2002("1mbit")) ::_exit(2);
+        ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
+        ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace",
+                static_cast<char *>(nullptr));
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == enginetest::cannotIsolate) {
+        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); "
+                        "slow links are only ever made inside one";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the box's process above";
+}
+
+TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
+    if (std::getenv("ZEL_SLOW_LINK_BOX") == nullptr) {
+        GTEST_SKIP() << "runs only inside the namespace made by BoxWarnsAboutDroppedDatagrams...";
+    }
+    host().reset();
+    ASSERT_TRUE(loadExternal().ok) << loadExternal().error;
+    std::string error;
+    Box *box = host().create("zel.artnet.controller @unicast_ip 2.0.0.2 @num_universes 32512 @mode 0",
+                             "", &error);
+    ASSERT_NE(box, nullptr) << error;
+    host().clear_console();
+    constexpr std::size_t universes = 32512;
+    // More than the send queue's two batches can hold, whatever the timing.
+    const int outputs =
+        static_cast<int>(2 * zelartnet::ArtNetUdpService::maxQueuedBytes / (universes * 530)) + 2;
+    const std::size_t bangs = bangCount(*box);
+    for (int i = 0; i < outputs; ++i) box->send_bang();
+    // Host time has not moved: one warning so far, for the first output that lost datagrams.
+    EXPECT_EQ(warningTexts().size(), 1u);
+    host().advance(1000);
+    box->send_bang();
+    EXPECT_EQ(bangCount(*box), bangs + static_cast<std::size_t>(outputs) + 1);
+
+    const std::vector<std::string> lines = warningTexts();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex warning(
+        "^(\\d+) ArtDmx packets dropped and (\\d+) sent since the last warning: the network does "
+        "not take the output as fast as it is made$");
+    for (const std::string &line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, warning)) << line;
+        const unsigned long long dropped = std::stoull(m[1]);
+        const unsigned long long sent = std::stoull(m[2]);
+        EXPECT_GT(dropped, 0u) << line;
+        // Each warning covers whole outputs.
+        EXPECT_EQ((dropped + sent) % universes, 0u) << line;
+    }
+    host().reset();
+}
+#endif
+
+}  // namespace
+}  // namespace controller_test
