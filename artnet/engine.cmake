@@ -5,7 +5,9 @@ find_package(Boost 1.74 REQUIRED)
 target_sources(zelartnet PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/art_net_udp_service.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/controller.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/controller.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/engine_share.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp")
 target_link_libraries(zelartnet PUBLIC Boost::headers Threads::Threads)
 # Asio's handler fences are invisible to ThreadSanitizer, which GCC points out in
 # every file that runs a handler; the locks around them are what TSan checks.

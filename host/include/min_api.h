@@ -13,7 +13,9 @@
 
 #include <max_api.h>
 
+#include <cassert>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -24,9 +26,14 @@
 namespace c74 {
 namespace min {
 
-enum class threadsafe { no, yes };
-enum class thread_check { none, main, scheduler, any };
-enum class thread_action { assert, fifo, lowpriority, last };
+// As in Min: `undefined`, the default, behaves as `no` unless the object says
+// that it is assumed thread-safe.
+enum class threadsafe { undefined, no, yes };
+// Which threads an outlet may send on, and what it does with a send elsewhere:
+// assert (drops it; a debug build stops), fifo (each send deferred to the main
+// thread in order), first / last (one deferred send: the first or the latest).
+enum class thread_check { main, scheduler, any, none };
+enum class thread_action { assert, fifo, first, last };
 
 // ---------------------------------------------------------------------------
 // atom
@@ -164,7 +171,7 @@ class object_base {
   object_base &operator=(const object_base &) = delete;
 
   // Whether the host may call every message of the object from any thread.
-  virtual bool is_assumed_threadsafe() { return false; }
+  virtual bool is_assumed_threadsafe() const = 0;
 
   t_object *maxobj() const { return maxobj_; }
   bool dummy() const { return maxobj_ == nullptr; }
@@ -190,10 +197,12 @@ class object_base {
   std::vector<message_base *> messages_;
 };
 
+// ts: whether every message and attribute of the class may run on any thread.
 template <class T, threadsafe ts = threadsafe::no>
 class object : public object_base {
  public:
   object() = default;
+  bool is_assumed_threadsafe() const override { return ts == threadsafe::yes; }
 };
 
 // ---------------------------------------------------------------------------
@@ -231,16 +240,15 @@ class outlet_base {
   void attach(t_outlet *o) { outlet_ = o; }
 
   // An empty list sends nothing; a list whose first atom is a number leaves as a
-  // list, any other as a message named by its first atom. Off the main and the
-  // scheduler thread, the send is deferred to the main thread.
+  // list, any other as a message named by its first atom. On a thread that the
+  // outlet's check refuses, its action decides (outlet<check, action>).
   void send(const atoms &as) {
     if (as.empty() || !outlet_) return;
-    if (systhread_ismainthread() || systhread_istimerthread()) {
+    if (thread_allowed()) {
       send_now(outlet_, as);
       return;
     }
-    auto *pending = new deferred{outlet_, as};
-    defer_low(pending, detail::as_method(&outlet_base::send_deferred), nullptr, 0, nullptr);
+    send_elsewhere(as);
   }
 
   template <typename... ARGS>
@@ -250,11 +258,21 @@ class outlet_base {
 
   void operator()(const atoms &as) { send(as); }
 
- private:
+ protected:
+  virtual bool thread_allowed() const = 0;
+  virtual void send_elsewhere(const atoms &as) = 0;
+
   struct deferred {
     t_outlet *outlet;
     atoms values;
   };
+
+  void defer_send(const atoms &as) {
+    auto *pending = new deferred{outlet_, as};
+    defer_low(pending, detail::as_method(&outlet_base::send_deferred), nullptr, 0, nullptr);
+  }
+
+ private:
 
   static void send_now(t_outlet *o, const atoms &as) {
     // atoms hold t_atom bases laid out one after the other: atom adds no data.
@@ -280,11 +298,70 @@ class outlet_base {
   t_outlet *outlet_ = nullptr;
 };
 
+// Min's defaults: no check in release builds, the main or scheduler thread
+// (else stop) in debug builds.
+#ifdef NDEBUG
 template <thread_check check = thread_check::none, thread_action action = thread_action::assert>
+#else
+template <thread_check check = thread_check::any, thread_action action = thread_action::assert>
+#endif
 class outlet : public outlet_base {
  public:
   outlet(object_base *owner, std::string description_text, std::string type = "")
       : outlet_base(owner, std::move(description_text), std::move(type)) {}
+
+ protected:
+  bool thread_allowed() const override {
+    switch (check) {
+      case thread_check::main: return systhread_ismainthread() != 0;
+      case thread_check::scheduler: return systhread_istimerthread() != 0;
+      case thread_check::any: return systhread_ismainthread() || systhread_istimerthread();
+      case thread_check::none: break;
+    }
+    return true;
+  }
+
+  void send_elsewhere(const atoms &as) override {
+    switch (action) {
+      case thread_action::assert:
+        assert(false && "outlet sent on a thread its check refuses");
+        return;
+      case thread_action::fifo:
+        defer_send(as);
+        return;
+      case thread_action::first:
+      case thread_action::last:
+        queue_one(as);
+        return;
+    }
+  }
+
+ private:
+  // first / last: at most one deferred send, carrying the first or the latest values.
+  void queue_one(const atoms &as) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queued_) {
+      if (action == thread_action::last) pending_ = as;
+      return;
+    }
+    queued_ = true;
+    pending_ = as;
+    defer_low(this, detail::as_method(&outlet::send_queued), nullptr, 0, nullptr);
+  }
+
+  static void send_queued(outlet *self, t_symbol *, short, t_atom *) {
+    atoms values;
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->queued_ = false;
+      values.swap(self->pending_);
+    }
+    self->send(values);
+  }
+
+  std::mutex mutex_;
+  bool queued_ = false;
+  atoms pending_;
 };
 
 // ---------------------------------------------------------------------------
@@ -360,7 +437,7 @@ class attribute_base {
   std::string name_;
 };
 
-template <typename T, threadsafe ts = threadsafe::no>
+template <typename T, threadsafe ts = threadsafe::undefined>
 class attribute : public attribute_base {
  public:
   template <typename... ARGS>
@@ -412,7 +489,7 @@ class message_base {
   bool threadsafe_;
 };
 
-template <threadsafe ts = threadsafe::no>
+template <threadsafe ts = threadsafe::undefined>
 class message : public message_base {
  public:
   message(object_base *owner, std::string name, const description &d, function fn)
@@ -538,7 +615,7 @@ void *wrapper_new(t_symbol *, long argc, t_atom *argv) {
   } catch (...) {
     constructing() = previous;
     self->instance = nullptr;
-    freeobject(self);
+    freeobject(&self->header);
     return nullptr;
   }
   constructing() = previous;
@@ -580,7 +657,7 @@ void wrapper_gimme(wrapper<T> *self, t_symbol *s, long argc, t_atom *argv) {
     return;
   }
   // Messages that are not thread-safe run on the main thread.
-  defer_low(self, as_method(&wrapper_deferred<T>), s, static_cast<short>(argc), argv);
+  defer(self, as_method(&wrapper_deferred<T>), s, static_cast<short>(argc), argv);
 }
 
 template <class T>
@@ -680,9 +757,17 @@ void wrap_as_max_external(const char *cpp_name, const char *cpp_path, void *reso
     t_object *attr = attr_offset_array_new(a->name().c_str(), gensym(a->type()), a->size(), 0,
                                            as_method(&wrapper_attr_get<T>), as_method(&wrapper_attr_set<T>), 0, 0);
     class_addattr(c, attr);
-    if (!a->description_text().empty())
-      class_attr_addattr_format(c, a->name().c_str(), "description", gensym("symbol"), 0, "s",
-                                gensym(a->description_text().c_str()));
+    // The inspector's metadata as Min gives it: the name as label, the
+    // prototype's value as default, order 0. The description is the reference
+    // page's (doc<T>), not the host's.
+    class_attr_addattr_format(c, a->name().c_str(), "label", gensym("symbol"), 0, "s", gensym(a->name().c_str()));
+    atoms defaults = a->get_atoms();
+    std::vector<t_atom> plain(defaults.begin(), defaults.end());
+    class_attr_addattr_atoms(c, a->name().c_str(), "default", gensym(a->type()), 0, static_cast<long>(plain.size()),
+                             plain.data());
+    t_atom order;
+    atom_setlong(&order, 0);
+    class_attr_addattr_atoms(c, a->name().c_str(), "order", gensym("long"), 0, 1, &order);
   }
   class_register(CLASS_BOX, c);
   class_holder<T>::cls() = c;
