@@ -311,28 +311,23 @@ class outlet : public outlet_base {
       : outlet_base(owner, std::move(description_text), std::move(type)) {}
 
  protected:
+  // Decided at compile time, so that an outlet binds only the host calls its
+  // check and action need.
   bool thread_allowed() const override {
-    switch (check) {
-      case thread_check::main: return systhread_ismainthread() != 0;
-      case thread_check::scheduler: return systhread_istimerthread() != 0;
-      case thread_check::any: return systhread_ismainthread() || systhread_istimerthread();
-      case thread_check::none: break;
-    }
+    if constexpr (check == thread_check::main) return systhread_ismainthread() != 0;
+    if constexpr (check == thread_check::scheduler) return systhread_istimerthread() != 0;
+    if constexpr (check == thread_check::any) return systhread_ismainthread() || systhread_istimerthread();
     return true;
   }
 
   void send_elsewhere(const atoms &as) override {
-    switch (action) {
-      case thread_action::assert:
-        assert(false && "outlet sent on a thread its check refuses");
-        return;
-      case thread_action::fifo:
-        defer_send(as);
-        return;
-      case thread_action::first:
-      case thread_action::last:
-        queue_one(as);
-        return;
+    if constexpr (action == thread_action::assert) {
+      (void)as;
+      assert(false && "outlet sent on a thread its check refuses");
+    } else if constexpr (action == thread_action::fifo) {
+      defer_send(as);
+    } else {
+      queue_one(as);
     }
   }
 
@@ -482,6 +477,11 @@ class message_base {
   bool is_threadsafe() const { return threadsafe_; }
   atoms operator()(const atoms &args = {}, const int inlet = 0) { return fn_ ? fn_(args, inlet) : atoms{}; }
 
+  // A delivery from the host: at once, or, for a message that is not
+  // thread-safe arriving off the main thread, through defer(self, later, ...).
+  virtual void deliver(t_object *self, bool assumed_threadsafe, method later, t_symbol *s, long argc,
+                       t_atom *argv) = 0;
+
  private:
   std::string name_;
   std::string description_;
@@ -496,6 +496,9 @@ class message : public message_base {
       : message_base(owner, std::move(name), d.text(), std::move(fn), ts == threadsafe::yes) {}
   message(object_base *owner, std::string name, function fn)
       : message_base(owner, std::move(name), "", std::move(fn), ts == threadsafe::yes) {}
+
+  void deliver(t_object *self, bool assumed_threadsafe, method later, t_symbol *s, long argc,
+               t_atom *argv) override;
 };
 
 inline attribute_base *object_base::find_attribute(const char *name) const {
@@ -615,7 +618,7 @@ void *wrapper_new(t_symbol *, long argc, t_atom *argv) {
   } catch (...) {
     constructing() = previous;
     self->instance = nullptr;
-    freeobject(&self->header);
+    object_free(self);
     return nullptr;
   }
   constructing() = previous;
@@ -652,12 +655,8 @@ void wrapper_gimme(wrapper<T> *self, t_symbol *s, long argc, t_atom *argv) {
   if (!self->instance) return;
   message_base *m = self->instance->find_message(s->s_name);
   if (!m) return;
-  if (m->is_threadsafe() || self->instance->is_assumed_threadsafe() || systhread_ismainthread()) {
-    (*m)(to_atoms(argc, argv), 0);
-    return;
-  }
-  // Messages that are not thread-safe run on the main thread.
-  defer(self, as_method(&wrapper_deferred<T>), s, static_cast<short>(argc), argv);
+  m->deliver(&self->header, self->instance->is_assumed_threadsafe(), as_method(&wrapper_deferred<T>), s, argc,
+             argv);
 }
 
 template <class T>
@@ -707,15 +706,36 @@ t_max_err wrapper_attr_get(wrapper<T> *self, t_object *attr, long *argc, t_atom 
   attribute_base *a = name ? self->instance->find_attribute(name->s_name) : nullptr;
   if (!a) return MAX_ERR_GENERIC;
   const atoms values = a->get_atoms();
-  char alloc = 0;
   const long n = static_cast<long>(values.size());
-  if (atom_alloc_array(n > 0 ? n : 1, argc, argv, &alloc) != MAX_ERR_NONE) return MAX_ERR_OUT_OF_MEM;
+  // A caller's array that holds every value is used; otherwise the getter
+  // gives a new one, which the caller frees with sysmem_freeptr.
+  if (!*argv || *argc < n) {
+    *argv = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * static_cast<t_ptr_size>(n > 0 ? n : 1)));
+    if (!*argv) return MAX_ERR_OUT_OF_MEM;
+  }
   for (long i = 0; i < n; ++i) (*argv)[i] = values[static_cast<std::size_t>(i)];
   *argc = n;
   return MAX_ERR_NONE;
 }
 
 }  // namespace detail
+
+// Only a message that may have to wait binds the host's defer.
+template <threadsafe ts>
+void message<ts>::deliver(t_object *self, bool assumed_threadsafe, method later, t_symbol *s, long argc,
+                          t_atom *argv) {
+  if constexpr (ts == threadsafe::yes) {
+    (void)self, (void)assumed_threadsafe, (void)later, (void)s;
+    (*this)(detail::to_atoms(argc, argv), 0);
+  } else {
+    if (assumed_threadsafe || systhread_ismainthread()) {
+      (*this)(detail::to_atoms(argc, argv), 0);
+      return;
+    }
+    // Messages that are not thread-safe run on the main thread.
+    defer(self, later, s, static_cast<short>(argc), argv);
+  }
+}
 
 // Registers T as a Max class named after its source file (cpp_path without
 // directory and extension).
