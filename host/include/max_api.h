@@ -389,6 +389,37 @@ ZEL_MAXAPI_FN t_max_err class_attr_addattr_atoms(t_class *c, const char *attrnam
                                                  t_symbol *type, long flags, long ac, t_atom *av);
 
 /* ----------------------------------------------------------------------------
+ * Files and paths: a folder is a Path ID (never 0), a file a Path ID and a name.
+ * The search path is the folders of the externals the host has loaded. Calls
+ * that return short give 0 on success.
+ * ------------------------------------------------------------------------- */
+
+typedef uint32_t t_fourcc; /* four characters, the first in the high byte */
+enum { MAX_PATH_CHARS = 2048, MAX_FILENAME_CHARS = 512 };
+enum { TYPELIST_SIZE = 32 };
+enum { TYPELIST_MAXFILES = 1, TYPELIST_EXTERNS = 2 };
+
+/* The file types of the kinds in 'include' (externals: this host's one code). */
+ZEL_MAXAPI_FN void typelist_make(t_fourcc *types, long include, short *numtypes);
+/* Finds name (a file name on the search path, or a full path) among the types
+ * listed (any when numtypes is 0): name becomes the file's own name, *outvol
+ * its folder, *outtype its type ('fold' for a folder). */
+ZEL_MAXAPI_FN short locatefile_extended(char *name, short *outvol, t_fourcc *outtype, const t_fourcc *filetypelist,
+                                        short numtypes);
+/* The Path ID of the subfolder name of path (path itself for an empty name). */
+ZEL_MAXAPI_FN short path_getpath(short path, const char *name, short *outpath);
+/* The full path of a file of a folder, with forward slashes. */
+ZEL_MAXAPI_FN t_max_err path_toabsolutesystempath(const short in_path, const char *in_filename, char *out_filepath);
+ZEL_MAXAPI_FN short path_nameconform(const char *src, char *dst, long style, long type);
+/* A full path split into its folder's Path ID and the file name ("" for a folder). */
+ZEL_MAXAPI_FN short path_frompathname(const char *name, short *path, char *filename);
+/* Makes (or finds) the subfolder name of path. */
+ZEL_MAXAPI_FN short path_createfolder(const short path, const char *name, short *newpath);
+/* Modification dates, in seconds; non-zero result when there is no such folder or file. */
+ZEL_MAXAPI_FN short path_getmoddate(short path, t_ptr_uint *date);
+ZEL_MAXAPI_FN short path_getfilemoddate(const char *filename, const short path, t_ptr_uint *date);
+
+/* ----------------------------------------------------------------------------
  * Clocks and threads
  * ------------------------------------------------------------------------- */
 
