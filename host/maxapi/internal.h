@@ -76,6 +76,8 @@ InstanceState *state_of(const void *x);      // null when x is no instance of ou
 void notify_attached(t_object *x, t_symbol *msg, void *data);
 // Forgets every attachment of or to x; freeobject calls it.
 void detach_all(t_object *x);
+// Adds the folder of a loaded external to the search path of locatefile_extended.
+void add_search_folder(const std::string &folder);
 // freeobject of a dictionary_new object.
 void free_dictionary(t_object *d);
 

@@ -11,7 +11,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-using maxhost::HostAccess;
 
 namespace {
 
@@ -56,15 +55,20 @@ bool folder_of(short id, fs::path &out) {
   return true;
 }
 
+struct SearchPath {
+  std::mutex mu;
+  std::vector<fs::path> folders;  // in the order of the first load from each
+};
+
+SearchPath &search() {
+  static SearchPath s;
+  return s;
+}
+
 std::vector<fs::path> search_path() {
-  std::vector<fs::path> out;
-  auto &impl = HostAccess::impl();
-  std::lock_guard<std::mutex> lock(impl.load_mu);
-  for (const auto &lib : impl.libraries) {
-    const fs::path folder = fs::path(lib.path).parent_path();
-    if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(folder);
-  }
-  return out;
+  SearchPath &s = search();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.folders;
 }
 
 bool wanted(t_fourcc type, const t_fourcc *types, short count) {
@@ -97,6 +101,19 @@ void copy_out(const std::string &s, char *out, std::size_t size) {
 }
 
 }  // namespace
+
+namespace maxhost {
+namespace detail {
+
+void add_search_folder(const std::string &folder) {
+  SearchPath &s = search();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (std::find(s.folders.begin(), s.folders.end(), fs::path(folder)) == s.folders.end())
+    s.folders.emplace_back(folder);
+}
+
+}  // namespace detail
+}  // namespace maxhost
 
 extern "C" {
 
