@@ -35,6 +35,21 @@ TEST_F(HostTest, AQelemRunsOnceOnTheMainThreadAfterItIsSetHoweverOften) {
   EXPECT_EQ(qelem_runs, 2);
 }
 
+TEST_F(HostTest, AnAttachedClientIsNotifiedOfEveryAttributeSetUntilFreed) {
+  maxhost::Box &b = make("fx.probe", "p");
+  maxhost::Box &watcher = make("fx.probe", "w");
+  watcher.clear_events();
+  EXPECT_EQ(b.set_attr("l", maxhost::atoms(1)), MAX_ERR_NONE);
+  EXPECT_TRUE(texts(watcher, 2).empty());  // nothing before it attaches
+  ASSERT_EQ(object_attach_byptr_register(b.object(), watcher.object(), gensym("box")), MAX_ERR_NONE);
+  EXPECT_EQ(b.set_attr("l", maxhost::atoms(5)), MAX_ERR_NONE);
+  object_attr_setlong(b.object(), gensym("al"), 12);
+  EXPECT_EQ(texts(watcher, 2),
+            (std::vector<std::string>{"notified box attr_modified l", "notified box attr_modified al"}));
+  host().free_box(&watcher);
+  EXPECT_EQ(b.set_attr("l", maxhost::atoms(6)), MAX_ERR_NONE);  // a freed client is no longer called
+}
+
 TEST_F(HostTest, DictionariesAreObjectsOfTheirClass) {
   t_dictionary *d = dictionary_new();
   ASSERT_NE(d, nullptr);
