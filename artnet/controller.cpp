@@ -20,7 +20,8 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
     if (length > 0) {
         ArtNetUdpService& service = core->udpService();
         const boost::asio::ip::udp::endpoint target =
-            unicast ? boost::asio::ip::udp::endpoint(unicastAddress, ArtNetUdpService::artNetPort)
+            unicast ? boost::asio::ip::udp::endpoint(
+                          boost::asio::ip::address_v4(unicastAddress.toUint()), ArtNetUdpService::artNetPort)
             : altBroadcast ? service.altBroadcastEndpoint()
                            : service.broadcastEndpoint();
 

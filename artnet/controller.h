@@ -4,10 +4,10 @@
 // them into universes of 512 channels and puts one ArtDmx per universe on the
 // wire: consecutive Port-Addresses from the start address, one sequence value for
 // the whole output. Fields are plain public data without locking; the owner reads
-// and writes them on its own threads.
+// and writes them on its own threads. Free of Boost, as the externals include it.
 #pragma once
 
-#include <boost/asio/ip/address_v4.hpp>
+#include "artnet/ipv4_address.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     std::int32_t startNet = 0;        // 0..127
     bool altBroadcast = false;        // broadcast to 10.255.255.255 instead of 2.255.255.255
     bool unicast = true;              // send to unicastAddress instead of broadcasting
-    boost::asio::ip::address_v4 unicastAddress = boost::asio::ip::address_v4::loopback();
+    Ipv4Address unicastAddress = Ipv4Address::loopback();
     bool blackout = false;            // all-zero data, same packets otherwise
     bool syncUniverses = true;        // stored for the owner; changes no output
     std::uint8_t sequenceNumber = 1;  // Sequence of the next output, always 1..255

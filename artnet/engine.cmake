@@ -6,6 +6,8 @@ target_sources(zelartnet PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/art_net_udp_service.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/controller.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/engine_share.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/process_core.cpp")
 
 # Which build of the engine this is: the DLLs of one process share one engine

@@ -1,7 +1,11 @@
-# zel_add_external(<target> CLASS <max class name> ENTRY <entry symbol> SOURCES <files...>)
+# zel_add_external(<target> CLASS <max class name> ENTRY <entry symbol> [MIN_API] SOURCES <files...>)
 #
 # Against our stand-in host by default; against Cycling '74's SDK when
-# MAX_SDK_DIR / MIN_API_DIR are set (cmake/ZelMaxSdk.cmake, docs/building.md).
+# MAX_SDK_DIR / MIN_API_DIR are set (cmake/ZelMaxSdk.cmake, docs/building.md):
+# the Max SDK, or with MIN_API the Min-API kit. With the SDK on Windows, tests
+# also get <target>_standin, the same sources against our stand-in, in
+# externals-standin/, so that the two builds' imports can be compared.
+# Beside each external, <file>.headers names the headers it was built against.
 #
 # Builds one Max external as a loadable module named after its Max class, the way
 # Max finds it: <class>.so here, <class>.mxe64 on Windows x64, <class>.mxe on
@@ -9,13 +13,37 @@
 include(ZelMaxSdk)
 
 function(zel_add_external target)
-  cmake_parse_arguments(ARG "" "CLASS;ENTRY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES" ${ARGN})
+  if(ARG_MIN_API)
+    set(kind MIN)
+  else()
+    set(kind MAX)
+  endif()
+  string(TOLOWER ${kind} kind_lower)
+  if(TARGET zel::max_sdk AND NOT TARGET zel::${kind_lower}_sdk)
+    message(STATUS "${ARG_CLASS}: not built, the SDK has no libraries for this architecture")
+    return()
+  endif()
+  zel_add_external_variant(${target} "${kind}" ${ARGN})
+  if(TARGET zel::max_sdk AND WIN32 AND ZEL_BUILD_TESTS)
+    zel_add_external_variant(${target}_standin STANDIN ${ARGN})
+    set_target_properties(${target}_standin PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals-standin"
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals-standin")
+  endif()
+endfunction()
+
+function(zel_add_external_variant target kind)
+  cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   zel_warnings(${target})
-  if(TARGET zel::max_sdk)
-    target_link_libraries(${target} PRIVATE zel::max_sdk)
+  string(TOLOWER "${kind}" kind_lower)
+  if(NOT kind STREQUAL "STANDIN" AND TARGET zel::${kind_lower}_sdk)
+    target_link_libraries(${target} PRIVATE zel::${kind_lower}_sdk)
+    set(headers "${ZEL_EXTERNAL_HEADERS_${kind}}")
   else()
     target_link_libraries(${target} PRIVATE zel::max_api)
+    set(headers "our stand-in, ${PROJECT_SOURCE_DIR}/host/include")
   endif()
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME "${ARG_CLASS}"
@@ -52,4 +80,7 @@ function(zel_add_external target)
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals")
+  # Which headers the file was built against, for the package step to say.
+  file(GENERATE OUTPUT "$<TARGET_FILE:${target}>.headers"
+       CONTENT "$<TARGET_FILE_NAME:${target}>: built against ${headers}\n")
 endfunction()

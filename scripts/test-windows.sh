@@ -9,7 +9,8 @@
 # Writes a one-line summary to build/windows-summary.txt and exits non-zero if
 # a build or a test failed.
 #
-#   ZEL_WINDOWS_PRESETS   presets to run (default: "windows-x64 windows-x86")
+#   ZEL_WINDOWS_PRESETS   presets to run (default: "windows-x64 windows-x86", and
+#                         "windows-x64-sdk windows-x86-sdk" when ../shared/sdk exists)
 #   ZEL_KEEP_WINEPREFIX=1 keep build/<preset>/wine after the run (it takes
 #                         about a gigabyte per preset)
 set -uo pipefail
@@ -35,7 +36,7 @@ wine_loader() {
 
 run_preset() {
   local preset=$1 triple loader_name
-  case $preset in
+  case ${preset%-sdk} in
     windows-x64) triple=x86_64-w64-mingw32; loader_name=wine64 ;;
     windows-x86) triple=i686-w64-mingw32; loader_name=wine ;;
     *) echo "test-windows: unknown preset $preset" >&2; failed=1; return ;;
@@ -104,7 +105,11 @@ if ! command -v cmake >/dev/null; then
   exit 1
 fi
 
-for preset in ${ZEL_WINDOWS_PRESETS:-windows-x64 windows-x86}; do
+# The *-sdk presets build the deliverables from Cycling '74's SDK in ../shared/sdk
+# and test those builds; without the SDK they are left out (scripts/test.sh says so).
+default_presets="windows-x64 windows-x86"
+[[ -d ../shared/sdk ]] && default_presets+=" windows-x64-sdk windows-x86-sdk"
+for preset in ${ZEL_WINDOWS_PRESETS:-$default_presets}; do
   run_preset "$preset"
 done
 

@@ -9,6 +9,20 @@ scripts/setup.sh
 jobs=$(nproc)
 summary=()
 
+# The SDK builds (presets windows-x64-sdk, windows-x86-sdk, which test-windows.sh
+# runs when the SDK is there) read Cycling '74's SDK from ../shared/sdk. Under CI
+# its absence fails the run; elsewhere the run says that it skipped them.
+check_sdk() {
+  [[ -d ../shared/sdk ]] && return 0
+  if [[ ${CI:-} == true ]]; then
+    echo "test: ../shared/sdk (Cycling '74's SDK) is missing; under CI the SDK builds must run" >&2
+    exit 1
+  fi
+  echo "=== SDK builds SKIPPED: no ../shared/sdk (Cycling '74's SDK, see docs/building.md)"
+  summary+=("sdk: skipped, no ../shared/sdk")
+}
+check_sdk
+
 run_preset() {
   local preset=$1
   echo "=== ${preset}: configure, build, test"

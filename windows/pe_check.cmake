@@ -1,11 +1,15 @@
 # Checks one Windows external the way Max needs it, from `objdump -p`:
 #   cmake -DOBJDUMP=<objdump> -DFILE=<dll> -DENTRY=<symbol> -DMACHINE=x64|x86
-#         [-DREQUIRED_IMPORTS=a,b] -P pe_check.cmake
+#         [-DREQUIRED_IMPORTS=a,b] [-DHOST_DLLS=MaxAudio.dll,jitlib.dll] -P pe_check.cmake
 # - it is a DLL for the right machine (PE32+ for x64, PE32 for x86);
-# - it exports ENTRY by name;
-# - it imports from MaxAPI.dll by name (REQUIRED_IMPORTS among them) and
-#   otherwise only from system DLLs: no MinGW runtime DLL (libstdc++, libgcc,
-#   winpthread), which a Max user does not have.
+# - it exports ENTRY by name, and nothing else;
+# - it imports from MaxAPI.dll by name (REQUIRED_IMPORTS among them), from
+#   the other HOST_DLLS of Max by name, and otherwise only from system DLLs:
+#   no MinGW runtime DLL (libstdc++, libgcc, winpthread), which a Max user
+#   does not have;
+# - it imports no DllMain: Windows calls a DLL's entry point, which runs the
+#   external's own DllMain; one bound to another DLL would run that DLL's with
+#   the external's handle.
 # Prints every fault and fails if there is one.
 cmake_minimum_required(VERSION 3.25)
 foreach(v OBJDUMP FILE ENTRY MACHINE)
@@ -55,10 +59,14 @@ if(at GREATER -1)
     list(APPEND exports "${r}")
   endforeach()
 endif()
+list(JOIN exports ", " shown)
 if(NOT ENTRY IN_LIST exports)
-  list(JOIN exports ", " shown)
   list(APPEND faults "does not export ${ENTRY} (exports: ${shown})")
+elseif(NOT exports STREQUAL ENTRY)
+  list(APPEND faults "exports more than ${ENTRY} (exports: ${shown})")
 endif()
+string(REPLACE "," ";" HOST_DLLS "${HOST_DLLS}")
+list(TRANSFORM HOST_DLLS TOLOWER)
 
 # Imports: one block per "DLL Name:" line, its rows "\t<vma>\t <hint>  <name>".
 string(REGEX MATCHALL "\tDLL Name: [^\n]+\n\tvma:[^\n]*\n(\t[0-9a-fA-F]+\t[^\n]*\n)*" blocks "${dump}")
@@ -69,14 +77,23 @@ foreach(b IN LISTS blocks)
   set(dll "${CMAKE_MATCH_1}")
   string(TOLOWER "${dll}" dll_lower)
   list(APPEND dlls "${dll}")
-  if(dll_lower STREQUAL "maxapi.dll")
-    string(REGEX MATCHALL "\t[0-9a-fA-F]+\t[^\n]*" rows "${b}")
+  string(REGEX MATCHALL "\t[0-9a-fA-F]+\t[^\n]*" rows "${b}")
+  foreach(r IN LISTS rows)
+    if(r MATCHES "^\t[0-9a-fA-F]+\t +[0-9]+ +([A-Za-z_][A-Za-z0-9_@]*)$")
+      if(CMAKE_MATCH_1 MATCHES "^(DllMain|DllMain@12)$")
+        list(APPEND faults "imports ${CMAKE_MATCH_1} from ${dll}")
+      endif()
+    endif()
+  endforeach()
+  if(dll_lower STREQUAL "maxapi.dll" OR dll_lower IN_LIST HOST_DLLS)
     foreach(r IN LISTS rows)
       if(r MATCHES "^\t[0-9a-fA-F]+\t +[0-9]+ +([A-Za-z_][A-Za-z0-9_@]*)$")
-        list(APPEND max_imports "${CMAKE_MATCH_1}")
+        if(dll_lower STREQUAL "maxapi.dll")
+          list(APPEND max_imports "${CMAKE_MATCH_1}")
+        endif()
       else()
         string(STRIP "${r}" r)
-        list(APPEND faults "imports from MaxAPI.dll by ordinal, not by name (${r})")
+        list(APPEND faults "imports from ${dll} by ordinal, not by name (${r})")
       endif()
     endforeach()
   elseif(dll_lower MATCHES "^(libstdc\\+\\+|libgcc_s|libwinpthread|libatomic|libssp|libgomp)")
@@ -101,4 +118,9 @@ if(faults)
   message(FATAL_ERROR "pe_check:\n  ${name} ${text}")
 endif()
 list(LENGTH max_imports n)
-message(STATUS "pe_check: ${name} exports ${ENTRY}, imports ${n} functions from MaxAPI.dll by name, other imports from system DLLs only (${dll_text})")
+set(HOST_DLLS_TEXT "")
+if(HOST_DLLS)
+  list(JOIN HOST_DLLS ", " HOST_DLLS_TEXT)
+  set(HOST_DLLS_TEXT "${HOST_DLLS_TEXT} and ")
+endif()
+message(STATUS "pe_check: ${name} exports ${ENTRY} only, imports ${n} functions from MaxAPI.dll by name, no DllMain, otherwise imports from ${HOST_DLLS_TEXT}system DLLs only (${dll_text})")

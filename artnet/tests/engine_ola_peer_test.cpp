@@ -1,9 +1,9 @@
 // An independent receiver: OLA's olad (Debian package ola), running as its own
 // user "olad" in a network namespace that this test makes, behind a veth pair
 // from the namespace where the engine sends. olad's Art-Net node listens on
-// 2.0.0.2 with input ports for Port-Addresses 1 and 2, and ola_recorder writes
-// down what reaches OLA universes 1 and 2. Nothing is sent from any namespace
-// the test did not make.
+// 2.0.0.2 with input ports for Port-Addresses 1 and 2, and the test reads what
+// OLA universes 1 and 2 hold from olad's own web API, on the receiving
+// namespace's loopback. Nothing is sent from any namespace the test did not make.
 #include "artnet/art_net_core.h"
 #include "artnet/controller.h"
 #include "engine_test_support.h"
@@ -11,14 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +38,8 @@ bool hear(int fd, char expected) {
 }
 
 constexpr std::size_t channels = 513;  // the 513th alone in universe 2
-constexpr int maxOutputs = 300;  // ten a second, until the receiver says stop
+constexpr int maxOutputs = 600;  // ten a second, until the receiver says stop
+constexpr int olaHttpPort = 9090;
 
 // Starts `command` (run by sh) as the user olad; returns its process id.
 pid_t spawnAsOlad(const std::string& command) {
@@ -51,25 +56,34 @@ bool runAsOlad(const std::string& command) {
     return run("setpriv --reuid=olad --regid=nogroup --clear-groups sh -c '" + command + "'");
 }
 
-// OLA universe -> every frame recorded for it, as channel values.
-std::map<int, std::vector<std::vector<int>>> readShow(const std::string& path) {
-    std::map<int, std::vector<std::vector<int>>> frames;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        int universe = 0;
-        std::string values;
-        if (!(fields >> universe >> values)) continue;  // the header and the delay lines
-        std::vector<int> frame;
-        std::istringstream list(values);
-        for (std::string v; std::getline(list, v, ',');) frame.push_back(std::atoi(v.c_str()));
-        frames[universe].push_back(frame);
+// The channel values olad holds for an OLA universe, from its web API
+// (GET /get_dmx?u=N answers {"dmx": [v, ...], ...}); empty when it holds none.
+std::vector<int> olaUniverse(int universe) {
+    std::vector<int> values;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return values;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(olaHttpPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        const std::string request = "GET /get_dmx?u=" + std::to_string(universe) + " HTTP/1.0\r\n\r\n";
+        (void)!::write(fd, request.data(), request.size());
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
     }
-    return frames;
+    ::close(fd);
+    const std::size_t key = reply.find("\"dmx\"");
+    const std::size_t open = reply.find('[', key == std::string::npos ? reply.size() : key);
+    const std::size_t close = reply.find(']', open == std::string::npos ? reply.size() : open);
+    if (open == std::string::npos || close == std::string::npos) return values;
+    std::istringstream list(reply.substr(open + 1, close - open - 1));
+    for (std::string v; std::getline(list, v, ',');) values.push_back(std::atoi(v.c_str()));
+    return values;
 }
 
-// The receiving namespace: olad, its patch and the recorder; checks the show.
+// The receiving namespace: olad and its patch; checks what OLA holds.
 int receiver(int toSender, int fromSender) {
     if (!isolate()) return cannotIsolate;
     tell(toSender, 'u');
@@ -91,9 +105,9 @@ int receiver(int toSender, int fromSender) {
     if (!run("chown -R olad '" + config + "'")) return 2;
 
     int result = 2;
-    // Neither olad nor the recorder keeps the test's own output open.
-    const pid_t olad = spawnAsOlad("exec olad -c '" + config +
-                                   "' --no-http --no-register-with-dns-sd -l 2 >'" + config +
+    // olad does not keep the test's own output open.
+    const pid_t olad = spawnAsOlad("exec olad -c '" + config + "' --http-port " + std::to_string(olaHttpPort) +
+                                   " --no-register-with-dns-sd -l 2 >'" + config +
                                    "/olad.log' 2>&1 </dev/null");
     bool ready = false;
     for (int i = 0; i < 100 && !ready; ++i) {
@@ -101,46 +115,30 @@ int receiver(int toSender, int fromSender) {
         if (!ready) ::usleep(100000);
     }
     if (ready && runAsOlad("ola_patch -d 1 -p 0 -i -u 1 && ola_patch -d 1 -p 1 -i -u 2")) {
-        const pid_t recorder = spawnAsOlad("exec ola_recorder -r '" + config + "/show.txt' -u 1,2 >/dev/null 2>&1 </dev/null");
-        // The sender outputs ten times a second until told to stop: two
-        // seconds leave the recorder ample time to register for its universes.
-        tell(toSender, 'r');
-        ::sleep(2);
-        tell(toSender, 's');
-        // The recorder writes its show when interrupted, once the sender is done.
-        const bool done = hear(fromSender, 'd');
-        ::usleep(300000);  // the last output's datagrams cross the link
-        ::kill(recorder, SIGINT);
-        ::waitpid(recorder, nullptr, 0);
-        if (!done) {
-            ::kill(olad, SIGTERM);
-            ::waitpid(olad, nullptr, 0);
-            return 2;
-        }
-
-        const auto show = readShow(config + "/show.txt");
+        // The sender outputs ten times a second until told to stop; OLA's
+        // universes hold the latest frame that reached them.
         const Bytes values = pattern(channels);
-        const auto one = show.find(1);
-        const auto two = show.find(2);
-        if (one == show.end() || two == show.end()) {
-            std::fprintf(stderr, "OLA recorded %zu frames of universe 1 and %zu of universe 2\n",
-                         one == show.end() ? 0 : one->second.size(),
-                         two == show.end() ? 0 : two->second.size());
+        const std::vector<int> first(values.begin(), values.begin() + 512);
+        const std::vector<int> second = {values[512], 0};
+        tell(toSender, 'r');
+        std::vector<int> one, two;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((one != first || two != second) && std::chrono::steady_clock::now() < deadline) {
+            ::usleep(100000);
+            one = olaUniverse(1);
+            two = olaUniverse(2);
+        }
+        tell(toSender, 's');
+        const bool done = hear(fromSender, 'd');
+        result = done ? 0 : 2;
+        if (one != first) {
+            std::fprintf(stderr, "universe 1: OLA holds %zu channels, not the 512 that were sent\n", one.size());
             result = 1;
-        } else {
-            result = 0;
-            const std::vector<int> first(values.begin(), values.begin() + 512);
-            if (one->second.back() != first) {
-                std::fprintf(stderr, "universe 1: OLA holds other values than were sent\n");
-                result = 1;
-            }
-            const std::vector<int> second = {values[512], 0};
-            if (two->second.back() != second) {
-                std::fprintf(stderr, "universe 2: OLA holds %zu channels, first %d; expected %d, 0\n",
-                             two->second.back().size(),
-                             two->second.back().empty() ? -1 : two->second.back()[0], values[512]);
-                result = 1;
-            }
+        }
+        if (two != second) {
+            std::fprintf(stderr, "universe 2: OLA holds %zu channels, first %d; expected %d, 0\n", two.size(),
+                         two.empty() ? -1 : two[0], values[512]);
+            result = 1;
         }
     } else {
         std::fprintf(stderr, "olad did not come up with its Art-Net device (see %s/olad.log)\n",
@@ -166,7 +164,7 @@ int sender() {
     ::close(toSender[1]);
     ::close(toReceiver[0]);
     // On a failure here the receiver learns it from its closed pipe, and ends
-    // olad and the recorder itself before it exits.
+    // olad itself before it exits.
     auto finish = [&](int code) {
         ::close(toReceiver[1]);
         int status = 0;

@@ -6,9 +6,11 @@
 
 #include "max_api.h"
 
-#include "artnet/art_net_core.h"
+// The engine only through Boost-free headers: Max's headers define macros
+// (`post`) that would rewrite Boost's.
 #include "artnet/controller.h"
 #include "output_warnings.h"
+#include "artnet/engine_share.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,8 +7,6 @@
 
 #include "artnet_controller.h"
 
-#include <boost/asio/ip/address_v4.hpp>
-#include <boost/system/error_code.hpp>
 
 #include <cmath>
 #include <cstddef>
@@ -188,7 +186,7 @@ t_max_err unicast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **ar
     std::string text;
     {
         Guard guard(x->mutex);
-        text = x->controller->unicastAddress.to_string();
+        text = x->controller->unicastAddress.toString();
     }
     return returnSym(argc, argv, gensym(text.c_str()));
 }
@@ -221,13 +219,8 @@ t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv
         t_symbol *s = atom_getsym(argv);
         text = s && s->s_name ? s->s_name : "";
     }
-    boost::asio::ip::address_v4 address;
-    bool valid = dottedQuad(text);
-    if (valid) {
-        boost::system::error_code ec;
-        address = boost::asio::ip::make_address_v4(text, ec);
-        valid = !ec;
-    }
+    zelartnet::Ipv4Address address;
+    const bool valid = dottedQuad(text) && zelartnet::Ipv4Address::parse(text, address);
     if (!valid) {
         // The previous address stays in force.
         object_error(&x->header, "%s is not a valid IP address", text);
@@ -282,7 +275,7 @@ t_max_err blackout_set(t_artnet_controller *x, void *, long argc, t_atom *argv) 
         x->controller->blackout = on;
         if (artnet_controller_input_outputs(x->mode)) output = artnet_controller_output_locked(x);
     }
-    if (output) outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
+    if (output) outlet_bang(x->sendOutlet);
     return MAX_ERR_NONE;
 }
 
@@ -319,7 +312,7 @@ t_max_err mode_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
         }
     }
     grey(x, "framerate", mode != ARTNET_MODE_FORCED_FRAMERATE);
-    if (output) outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
+    if (output) outlet_bang(x->sendOutlet);
     return MAX_ERR_NONE;
 }
 

@@ -2,10 +2,10 @@
 
 #include "artnet_controller.h"
 
-#include <boost/system/system_error.hpp>
 
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -33,10 +33,11 @@ void destroyMembers(t_artnet_controller *x) {
 // made. The core keeps no trace of a failed attempt, so the next box tries again.
 bool connect(t_artnet_controller *x) {
     try {
-        x->core = zelartnet::ArtNetCore::instance();
-        x->controller = x->core->createController();
+        zelartnet::EngineShare share = zelartnet::joinEngine();
+        x->core = std::move(share.core);
+        x->controller = std::move(share.controller);
         return true;
-    } catch (const boost::system::system_error &e) {
+    } catch (const zelartnet::EngineSocketError &e) {
         object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s",
                      e.what());
     } catch (const std::exception &e) {
@@ -75,7 +76,7 @@ void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
     constructMembers(x);
 
     x->sendOutlet = outlet_new(x, "bang");
-    x->tickClock = clock_new(x, artnet_controller_method(artnet_controller_tick));
+    x->tickClock = static_cast<t_clock *>(clock_new(x, artnet_controller_method(artnet_controller_tick)));
 
     if (!connect(x)) {
         // Runs artnet_controller_free, which copes with the missing Controller.
@@ -103,10 +104,8 @@ void artnet_controller_free(t_artnet_controller *x) {
         freeobject(reinterpret_cast<t_object *>(x->tickClock));
         x->tickClock = nullptr;
     }
-    x->controller.reset();
-    if (x->core) x->core->removeExpired();
     // The last box's release ends the engine: its socket and both its threads.
-    x->core.reset();
+    zelartnet::leaveEngine(x->core, x->controller);
     std::vector<std::uint8_t>().swap(x->channels);
     destroyMembers(x);
 }

@@ -23,7 +23,7 @@ namespace {
 using Guard = std::lock_guard<std::mutex>;
 
 void bang(t_artnet_controller *x) {
-    outlet_bang(static_cast<t_outlet *>(x->sendOutlet));
+    outlet_bang(x->sendOutlet);
 }
 
 // Stores one channel value; the caller holds the lock. Returns whether an

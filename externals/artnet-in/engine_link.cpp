@@ -2,11 +2,9 @@
 
 #include "universe_store.h"
 
-#include "artnet/art_net_core.h"
+#include "artnet/engine_share.h"
 #include "artnet/input_listener.h"
 #include "artnet/packet_art_output.h"
-
-#include <boost/system/system_error.hpp>
 
 #include <exception>
 
@@ -61,11 +59,10 @@ std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> s
                                                 std::string *error) {
     try {
         auto parts = std::make_unique<Parts>();
-        parts->core = zelartnet::ArtNetCore::instance();
         parts->listener = std::make_shared<StoreListener>(std::move(store));
-        parts->core->addInputListener(parts->listener);
+        parts->core = zelartnet::joinEngineAsListener(parts->listener);
         return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
-    } catch (const boost::system::system_error &e) {
+    } catch (const zelartnet::EngineSocketError &e) {
         if (error) *error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
     } catch (const std::exception &e) {
         if (error) *error = std::string("cannot start the Art-Net engine: ") + e.what();
@@ -78,8 +75,8 @@ std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> s
 EngineLink::~EngineLink() {
     if (!parts_) return;
     parts_->listener.reset();
-    if (parts_->core) parts_->core->removeExpired();
-    parts_->core.reset();
+    std::shared_ptr<zelartnet::Controller> none;
+    zelartnet::leaveEngine(parts_->core, none);
 }
 
 }  // namespace zelartnet_in

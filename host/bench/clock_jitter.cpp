@@ -30,12 +30,12 @@ void tick(Run *r) {
 void measure(double period_ms, double seconds) {
   Run r{period_ms, nullptr, {}};
   r.fired.reserve(static_cast<std::size_t>(seconds * 1000.0 / period_ms) + 16);
-  r.clock = clock_new(&r, reinterpret_cast<method>(reinterpret_cast<void (*)()>(&tick)));
+  r.clock = static_cast<t_clock *>(clock_new(&r, reinterpret_cast<method>(reinterpret_cast<void (*)()>(&tick))));
   maxhost::Host &host = maxhost::Host::instance();
   const steady::time_point start = steady::now();
   clock_fdelay(r.clock, period_ms);
   host.wait(seconds * 1000.0);
-  freeobject(r.clock);
+  freeobject(reinterpret_cast<t_object *>(r.clock));
 
   if (r.fired.size() < 2) {
     std::printf("period %8.3f ms: %zu firings\n", period_ms, r.fired.size());

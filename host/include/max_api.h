@@ -65,6 +65,7 @@ ZEL_MAXAPI_BEGIN_C
 
 typedef intptr_t t_ptr_int;   /* pointer-sized signed integer */
 typedef uintptr_t t_ptr_uint; /* pointer-sized unsigned integer */
+typedef t_ptr_uint t_ptr_size; /* pointer-sized count, like size_t */
 typedef char *t_ptr;          /* a block of bytes from sysmem_newptr */
 typedef int8_t t_int8;
 typedef uint8_t t_uint8;
@@ -179,35 +180,10 @@ typedef struct maxapi_class t_class;   /* opaque */
 typedef struct maxapi_outlet t_outlet; /* opaque */
 typedef struct maxapi_clock t_clock;   /* opaque */
 
-/* Symbols that the host keeps ready; common_symbols_gettable returns the table. */
-typedef struct _common_symbols_table {
-  t_symbol *s_nothing;   /* "" */
-  t_symbol *s_new;       /* "new" */
-  t_symbol *s_free;      /* "free" */
-  t_symbol *s_assist;    /* "assist" */
-  t_symbol *s_bang;      /* "bang" */
-  t_symbol *s_int;       /* "int" */
-  t_symbol *s_float;     /* "float" */
-  t_symbol *s_list;      /* "list" */
-  t_symbol *s_anything;  /* "anything" */
-  t_symbol *s_symbol;    /* "symbol" */
-  t_symbol *s_set;       /* "set" */
-  t_symbol *s_box;       /* "box" */
-  t_symbol *s_nobox;     /* "nobox" */
-  t_symbol *s_char;      /* "char" */
-  t_symbol *s_long;      /* "long" */
-  t_symbol *s_atom_long; /* "atom_long" */
-  t_symbol *s_float32;   /* "float32" */
-  t_symbol *s_float64;   /* "float64" */
-  t_symbol *s_atom;      /* "atom" */
-  t_symbol *s_label;     /* "label" */
-  t_symbol *s_style;     /* "style" */
-  t_symbol *s_category;  /* "category" */
-  t_symbol *s_order;     /* "order" */
-  t_symbol *s_enumvals;  /* "enumvals" */
-  t_symbol *s_get;       /* "get" */
-  t_symbol *s_setmethod; /* "setmethod" */
-} t_common_symbols_table;
+/* The table of the host's common symbols, which common_symbols_gettable returns.
+ * Max's has a version number and well over a thousand fields; the externals
+ * never read it, so its fields are not declared here. */
+typedef struct _common_symbols_table t_common_symbols_table;
 
 /* Name space in which patch boxes look up classes. */
 #define CLASS_BOX gensym("box")
@@ -238,11 +214,11 @@ C74_EXPORT void ext_main(void *r);
 ZEL_MAXAPI_FN t_symbol *gensym(const char *s);
 /* Translated symbol and text (the host's localisation; English only here). */
 ZEL_MAXAPI_FN t_symbol *gensym_tr(const char *s);
-ZEL_MAXAPI_FN const char *str_tr(const char *s);
+ZEL_MAXAPI_FN char *str_tr(const char *s);
 ZEL_MAXAPI_FN t_common_symbols_table *common_symbols_gettable(void);
 
-ZEL_MAXAPI_FN t_ptr sysmem_newptr(long size);
-ZEL_MAXAPI_FN t_ptr sysmem_newptrclear(long size);
+ZEL_MAXAPI_FN t_ptr sysmem_newptr(t_ptr_size size);
+ZEL_MAXAPI_FN t_ptr sysmem_newptrclear(t_ptr_size size);
 ZEL_MAXAPI_FN void sysmem_freeptr(void *ptr);
 
 /* ----------------------------------------------------------------------------
@@ -259,7 +235,7 @@ ZEL_MAXAPI_FN t_symbol *atom_getsym(const t_atom *a);
 ZEL_MAXAPI_FN void *atom_getobj(const t_atom *a);
 ZEL_MAXAPI_FN t_max_err atom_setlong(t_atom *a, t_atom_long b);
 ZEL_MAXAPI_FN t_max_err atom_setfloat(t_atom *a, double b);
-ZEL_MAXAPI_FN t_max_err atom_setsym(t_atom *a, t_symbol *b);
+ZEL_MAXAPI_FN t_max_err atom_setsym(t_atom *a, const t_symbol *b);
 ZEL_MAXAPI_FN t_max_err atom_setobj(t_atom *a, void *b);
 /* Makes sure *av holds at least one atom: when *ac and *av are set it uses them
  * (*alloc = 0), else it allocates one atom with sysmem_newptr (*ac = 1,
@@ -290,13 +266,40 @@ ZEL_MAXAPI_FN t_class *class_findbyname(t_symbol *name_space, t_symbol *classnam
 ZEL_MAXAPI_FN void *object_alloc(t_class *c);
 /* Calls the class's free function and releases the instance; for a clock, stops
  * and frees it. */
-ZEL_MAXAPI_FN void freeobject(void *op);
+ZEL_MAXAPI_FN void freeobject(t_object *op);
 ZEL_MAXAPI_FN t_max_err object_free(void *x);
 ZEL_MAXAPI_FN t_symbol *object_classname(void *x);
 /* Sends a message to an object. Attributes answer "setmethod" with the arguments
  * ("get" or "set" as a symbol, the new accessor as a method; null restores the
  * host's own accessor) and "getname" (returns the attribute's name symbol). */
 ZEL_MAXAPI_FN void *object_method(void *x, t_symbol *s, ...);
+/* 64-bit code calls object_method through this export, with the receiver, the
+ * selector and eight arguments, each widened to a pointer; absent ones are 0.
+ * (The x64 calling convention passes variadic and fixed arguments alike only
+ * for pointer-sized integers, so 64-bit Max takes them this way.) */
+ZEL_MAXAPI_FN void *object_method_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4,
+                                      void *p5, void *p6, void *p7, void *p8);
+#if UINTPTR_MAX == UINT64_MAX
+#  define ZEL_MAXAPI_ARG(a) ((void *)(t_atom_long)(a))
+#  define ZEL_MAXAPI_COUNT(...) ZEL_MAXAPI_COUNT_(__VA_ARGS__, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#  define ZEL_MAXAPI_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, n, ...) n
+#  define ZEL_MAXAPI_JOIN(a, b) ZEL_MAXAPI_JOIN_(a, b)
+#  define ZEL_MAXAPI_JOIN_(a, b) a##b
+#  define ZEL_MAXAPI_METHOD_2(x, s) \
+     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), 0, 0, 0, 0, 0, 0, 0, 0)
+#  define ZEL_MAXAPI_METHOD_3(x, s, a) \
+     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), 0, 0, 0, 0, 0, 0, 0)
+#  define ZEL_MAXAPI_METHOD_4(x, s, a, b) \
+     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
+                       0, 0, 0, 0, 0, 0)
+#  define ZEL_MAXAPI_METHOD_5(x, s, a, b, c) \
+     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
+                       ZEL_MAXAPI_ARG(c), 0, 0, 0, 0, 0)
+#  define ZEL_MAXAPI_METHOD_6(x, s, a, b, c, d) \
+     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
+                       ZEL_MAXAPI_ARG(c), ZEL_MAXAPI_ARG(d), 0, 0, 0, 0)
+#  define object_method(...) ZEL_MAXAPI_JOIN(ZEL_MAXAPI_METHOD_, ZEL_MAXAPI_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#endif
 /* Sends a typed message (selector and atoms) to an object, as a patch would. */
 ZEL_MAXAPI_FN t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 
@@ -353,22 +356,73 @@ ZEL_MAXAPI_FN long attr_args_offset(short ac, t_atom *av);
 /* A new outlet; outlets are made right to left, so the last one made is the
  * leftmost. type: "bang", "int", "float", "list", ... or null for any message. */
 ZEL_MAXAPI_FN void *outlet_new(void *x, const char *type);
-ZEL_MAXAPI_FN void *outlet_bang(t_outlet *x);
-ZEL_MAXAPI_FN void *outlet_int(t_outlet *x, t_atom_long n);
-ZEL_MAXAPI_FN void *outlet_float(t_outlet *x, double f);
-ZEL_MAXAPI_FN void *outlet_list(t_outlet *x, t_symbol *s, short ac, t_atom *av);
-ZEL_MAXAPI_FN void *outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av);
+ZEL_MAXAPI_FN void *outlet_bang(void *o);
+ZEL_MAXAPI_FN void *outlet_int(void *o, t_atom_long n);
+ZEL_MAXAPI_FN void *outlet_float(void *o, double f);
+ZEL_MAXAPI_FN void *outlet_list(void *o, t_symbol *s, short ac, t_atom *av);
+ZEL_MAXAPI_FN void *outlet_anything(void *o, const t_symbol *s, short ac, const t_atom *av);
+
+/* ----------------------------------------------------------------------------
+ * What the Min-API kit calls besides
+ * ------------------------------------------------------------------------- */
+
+typedef struct maxapi_dictionary t_dictionary; /* opaque */
+
+/* An empty dictionary; free it with object_free. This host keeps no entries. */
+ZEL_MAXAPI_FN t_dictionary *dictionary_new(void);
+/* Non-zero when x is an object of the class named name. */
+ZEL_MAXAPI_FN long object_classname_compare(void *x, t_symbol *name);
+/* Attaches object_to_attach as a client of x: it gets "notify" (name space,
+ * "attr_modified", x, the attribute) after each attribute of x is set. */
+ZEL_MAXAPI_FN t_max_err object_attach_byptr_register(void *x, void *object_to_attach, t_symbol *reg_name_space);
+/* The atoms as one text, in *text (allocated with sysmem_newptr when null) of
+ * *textsize bytes with the final zero. Symbols without quotes. */
+ZEL_MAXAPI_FN t_max_err atom_gettext(long ac, t_atom *av, long *textsize, char **text, long flags);
+/* Attribute metadata given as atoms. */
+ZEL_MAXAPI_FN t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *attrname2,
+                                                 t_symbol *type, long flags, long ac, t_atom *av);
+
+/* ----------------------------------------------------------------------------
+ * Files and paths: a folder is a Path ID (never 0), a file a Path ID and a name.
+ * The search path is the folders of the externals the host has loaded. Calls
+ * that return short give 0 on success.
+ * ------------------------------------------------------------------------- */
+
+typedef uint32_t t_fourcc; /* four characters, the first in the high byte */
+enum { MAX_PATH_CHARS = 2048, MAX_FILENAME_CHARS = 512 };
+enum { TYPELIST_SIZE = 32 };
+enum { TYPELIST_MAXFILES = 1, TYPELIST_EXTERNS = 2 };
+
+/* The file types of the kinds in 'include' (externals: this host's one code). */
+ZEL_MAXAPI_FN void typelist_make(t_fourcc *types, long include, short *numtypes);
+/* Finds name (a file name on the search path, or a full path) among the types
+ * listed (any when numtypes is 0): name becomes the file's own name, *outvol
+ * its folder, *outtype its type ('fold' for a folder). */
+ZEL_MAXAPI_FN short locatefile_extended(char *name, short *outvol, t_fourcc *outtype, const t_fourcc *filetypelist,
+                                        short numtypes);
+/* The Path ID of the subfolder name of path (path itself for an empty name). */
+ZEL_MAXAPI_FN short path_getpath(short path, const char *name, short *outpath);
+/* The full path of a file of a folder, with forward slashes. */
+ZEL_MAXAPI_FN t_max_err path_toabsolutesystempath(const short in_path, const char *in_filename, char *out_filepath);
+ZEL_MAXAPI_FN short path_nameconform(const char *src, char *dst, long style, long type);
+/* A full path split into its folder's Path ID and the file name ("" for a folder). */
+ZEL_MAXAPI_FN short path_frompathname(const char *name, short *path, char *filename);
+/* Makes (or finds) the subfolder name of path. */
+ZEL_MAXAPI_FN short path_createfolder(const short path, const char *name, short *newpath);
+/* Modification dates, in seconds; non-zero result when there is no such folder or file. */
+ZEL_MAXAPI_FN short path_getmoddate(short path, t_ptr_uint *date);
+ZEL_MAXAPI_FN short path_getfilemoddate(const char *filename, const short path, t_ptr_uint *date);
 
 /* ----------------------------------------------------------------------------
  * Clocks and threads
  * ------------------------------------------------------------------------- */
 
 /* fn later runs with owner as its argument, on the scheduler thread. Free with freeobject. */
-ZEL_MAXAPI_FN t_clock *clock_new(void *owner, method fn);
+ZEL_MAXAPI_FN void *clock_new(void *owner, method fn);
 /* (Re)schedules the clock ms milliseconds from now; a pending firing moves. */
-ZEL_MAXAPI_FN void clock_delay(t_clock *x, long ms);
-ZEL_MAXAPI_FN void clock_fdelay(t_clock *x, double ms);
-ZEL_MAXAPI_FN void clock_unset(t_clock *x);
+ZEL_MAXAPI_FN void clock_delay(void *x, long ms);
+ZEL_MAXAPI_FN void clock_fdelay(void *x, double ms);
+ZEL_MAXAPI_FN void clock_unset(void *x);
 /* The scheduler's current time in milliseconds. */
 ZEL_MAXAPI_FN long gettime(void);
 ZEL_MAXAPI_FN void clock_getftime(double *time);

@@ -13,7 +13,9 @@
 
 #include <max_api.h>
 
+#include <cassert>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -24,9 +26,14 @@
 namespace c74 {
 namespace min {
 
-enum class threadsafe { no, yes };
-enum class thread_check { none, main, scheduler, any };
-enum class thread_action { assert, fifo, lowpriority, last };
+// As in Min: `undefined`, the default, behaves as `no` unless the object says
+// that it is assumed thread-safe.
+enum class threadsafe { undefined, no, yes };
+// Which threads an outlet may send on, and what it does with a send elsewhere:
+// assert (drops it; a debug build stops), fifo (each send deferred to the main
+// thread in order), first / last (one deferred send: the first or the latest).
+enum class thread_check { main, scheduler, any, none };
+enum class thread_action { assert, fifo, first, last };
 
 // ---------------------------------------------------------------------------
 // atom
@@ -164,7 +171,7 @@ class object_base {
   object_base &operator=(const object_base &) = delete;
 
   // Whether the host may call every message of the object from any thread.
-  virtual bool is_assumed_threadsafe() { return false; }
+  virtual bool is_assumed_threadsafe() const = 0;
 
   t_object *maxobj() const { return maxobj_; }
   bool dummy() const { return maxobj_ == nullptr; }
@@ -190,10 +197,12 @@ class object_base {
   std::vector<message_base *> messages_;
 };
 
+// ts: whether every message and attribute of the class may run on any thread.
 template <class T, threadsafe ts = threadsafe::no>
 class object : public object_base {
  public:
   object() = default;
+  bool is_assumed_threadsafe() const override { return ts == threadsafe::yes; }
 };
 
 // ---------------------------------------------------------------------------
@@ -231,16 +240,15 @@ class outlet_base {
   void attach(t_outlet *o) { outlet_ = o; }
 
   // An empty list sends nothing; a list whose first atom is a number leaves as a
-  // list, any other as a message named by its first atom. Off the main and the
-  // scheduler thread, the send is deferred to the main thread.
+  // list, any other as a message named by its first atom. On a thread that the
+  // outlet's check refuses, its action decides (outlet<check, action>).
   void send(const atoms &as) {
     if (as.empty() || !outlet_) return;
-    if (systhread_ismainthread() || systhread_istimerthread()) {
+    if (thread_allowed()) {
       send_now(outlet_, as);
       return;
     }
-    auto *pending = new deferred{outlet_, as};
-    defer_low(pending, detail::as_method(&outlet_base::send_deferred), nullptr, 0, nullptr);
+    send_elsewhere(as);
   }
 
   template <typename... ARGS>
@@ -250,11 +258,21 @@ class outlet_base {
 
   void operator()(const atoms &as) { send(as); }
 
- private:
+ protected:
+  virtual bool thread_allowed() const = 0;
+  virtual void send_elsewhere(const atoms &as) = 0;
+
   struct deferred {
     t_outlet *outlet;
     atoms values;
   };
+
+  void defer_send(const atoms &as) {
+    auto *pending = new deferred{outlet_, as};
+    defer_low(pending, detail::as_method(&outlet_base::send_deferred), nullptr, 0, nullptr);
+  }
+
+ private:
 
   static void send_now(t_outlet *o, const atoms &as) {
     // atoms hold t_atom bases laid out one after the other: atom adds no data.
@@ -280,11 +298,65 @@ class outlet_base {
   t_outlet *outlet_ = nullptr;
 };
 
+// Min's defaults: no check in release builds, the main or scheduler thread
+// (else stop) in debug builds.
+#ifdef NDEBUG
 template <thread_check check = thread_check::none, thread_action action = thread_action::assert>
+#else
+template <thread_check check = thread_check::any, thread_action action = thread_action::assert>
+#endif
 class outlet : public outlet_base {
  public:
   outlet(object_base *owner, std::string description_text, std::string type = "")
       : outlet_base(owner, std::move(description_text), std::move(type)) {}
+
+ protected:
+  // Decided at compile time, so that an outlet binds only the host calls its
+  // check and action need.
+  bool thread_allowed() const override {
+    if constexpr (check == thread_check::main) return systhread_ismainthread() != 0;
+    if constexpr (check == thread_check::scheduler) return systhread_istimerthread() != 0;
+    if constexpr (check == thread_check::any) return systhread_ismainthread() || systhread_istimerthread();
+    return true;
+  }
+
+  void send_elsewhere(const atoms &as) override {
+    if constexpr (action == thread_action::assert) {
+      (void)as;
+      assert(false && "outlet sent on a thread its check refuses");
+    } else if constexpr (action == thread_action::fifo) {
+      defer_send(as);
+    } else {
+      queue_one(as);
+    }
+  }
+
+ private:
+  // first / last: at most one deferred send, carrying the first or the latest values.
+  void queue_one(const atoms &as) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queued_) {
+      if (action == thread_action::last) pending_ = as;
+      return;
+    }
+    queued_ = true;
+    pending_ = as;
+    defer_low(this, detail::as_method(&outlet::send_queued), nullptr, 0, nullptr);
+  }
+
+  static void send_queued(outlet *self, t_symbol *, short, t_atom *) {
+    atoms values;
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->queued_ = false;
+      values.swap(self->pending_);
+    }
+    self->send(values);
+  }
+
+  std::mutex mutex_;
+  bool queued_ = false;
+  atoms pending_;
 };
 
 // ---------------------------------------------------------------------------
@@ -360,7 +432,7 @@ class attribute_base {
   std::string name_;
 };
 
-template <typename T, threadsafe ts = threadsafe::no>
+template <typename T, threadsafe ts = threadsafe::undefined>
 class attribute : public attribute_base {
  public:
   template <typename... ARGS>
@@ -412,6 +484,11 @@ class message_base {
   bool is_threadsafe() const { return threadsafe_; }
   atoms operator()(const atoms &args = {}, const int inlet = 0) { return fn_ ? fn_(args, inlet) : atoms{}; }
 
+  // A delivery from the host: at once, or, for a message that is not
+  // thread-safe arriving off the main thread, through defer(self, later, ...).
+  virtual void deliver(t_object *self, bool assumed_threadsafe, method later, t_symbol *s, long argc,
+                       t_atom *argv) = 0;
+
  private:
   std::string name_;
   std::string description_;
@@ -419,13 +496,16 @@ class message_base {
   bool threadsafe_;
 };
 
-template <threadsafe ts = threadsafe::no>
+template <threadsafe ts = threadsafe::undefined>
 class message : public message_base {
  public:
   message(object_base *owner, std::string name, const description &d, function fn)
       : message_base(owner, std::move(name), d.text(), std::move(fn), ts == threadsafe::yes) {}
   message(object_base *owner, std::string name, function fn)
       : message_base(owner, std::move(name), "", std::move(fn), ts == threadsafe::yes) {}
+
+  void deliver(t_object *self, bool assumed_threadsafe, method later, t_symbol *s, long argc,
+               t_atom *argv) override;
 };
 
 inline attribute_base *object_base::find_attribute(const char *name) const {
@@ -545,7 +625,7 @@ void *wrapper_new(t_symbol *, long argc, t_atom *argv) {
   } catch (...) {
     constructing() = previous;
     self->instance = nullptr;
-    freeobject(self);
+    object_free(self);
     return nullptr;
   }
   constructing() = previous;
@@ -582,12 +662,8 @@ void wrapper_gimme(wrapper<T> *self, t_symbol *s, long argc, t_atom *argv) {
   if (!self->instance) return;
   message_base *m = self->instance->find_message(s->s_name);
   if (!m) return;
-  if (m->is_threadsafe() || self->instance->is_assumed_threadsafe() || systhread_ismainthread()) {
-    (*m)(to_atoms(argc, argv), 0);
-    return;
-  }
-  // Messages that are not thread-safe run on the main thread.
-  defer_low(self, as_method(&wrapper_deferred<T>), s, static_cast<short>(argc), argv);
+  m->deliver(&self->header, self->instance->is_assumed_threadsafe(), as_method(&wrapper_deferred<T>), s, argc,
+             argv);
 }
 
 template <class T>
@@ -637,15 +713,36 @@ t_max_err wrapper_attr_get(wrapper<T> *self, t_object *attr, long *argc, t_atom 
   attribute_base *a = name ? self->instance->find_attribute(name->s_name) : nullptr;
   if (!a) return MAX_ERR_GENERIC;
   const atoms values = a->get_atoms();
-  char alloc = 0;
   const long n = static_cast<long>(values.size());
-  if (atom_alloc_array(n > 0 ? n : 1, argc, argv, &alloc) != MAX_ERR_NONE) return MAX_ERR_OUT_OF_MEM;
+  // A caller's array that holds every value is used; otherwise the getter
+  // gives a new one, which the caller frees with sysmem_freeptr.
+  if (!*argv || *argc < n) {
+    *argv = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * static_cast<t_ptr_size>(n > 0 ? n : 1)));
+    if (!*argv) return MAX_ERR_OUT_OF_MEM;
+  }
   for (long i = 0; i < n; ++i) (*argv)[i] = values[static_cast<std::size_t>(i)];
   *argc = n;
   return MAX_ERR_NONE;
 }
 
 }  // namespace detail
+
+// Only a message that may have to wait binds the host's defer.
+template <threadsafe ts>
+void message<ts>::deliver(t_object *self, bool assumed_threadsafe, method later, t_symbol *s, long argc,
+                          t_atom *argv) {
+  if constexpr (ts == threadsafe::yes) {
+    (void)self, (void)assumed_threadsafe, (void)later, (void)s;
+    (*this)(detail::to_atoms(argc, argv), 0);
+  } else {
+    if (assumed_threadsafe || systhread_ismainthread()) {
+      (*this)(detail::to_atoms(argc, argv), 0);
+      return;
+    }
+    // Messages that are not thread-safe run on the main thread.
+    defer(self, later, s, static_cast<short>(argc), argv);
+  }
+}
 
 // Registers T as a Max class named after its source file (cpp_path without
 // directory and extension).
@@ -687,9 +784,17 @@ void wrap_as_max_external(const char *cpp_name, const char *cpp_path, void *reso
     t_object *attr = attr_offset_array_new(a->name().c_str(), gensym(a->type()), a->size(), 0,
                                            as_method(&wrapper_attr_get<T>), as_method(&wrapper_attr_set<T>), 0, 0);
     class_addattr(c, attr);
-    if (!a->description_text().empty())
-      class_attr_addattr_format(c, a->name().c_str(), "description", gensym("symbol"), 0, "s",
-                                gensym(a->description_text().c_str()));
+    // The inspector's metadata as Min gives it: the name as label, the
+    // prototype's value as default, order 0. The description is the reference
+    // page's (doc<T>), not the host's.
+    class_attr_addattr_format(c, a->name().c_str(), "label", gensym("symbol"), 0, "s", gensym(a->name().c_str()));
+    atoms defaults = a->get_atoms();
+    std::vector<t_atom> plain(defaults.begin(), defaults.end());
+    class_attr_addattr_atoms(c, a->name().c_str(), "default", gensym(a->type()), 0, static_cast<long>(plain.size()),
+                             plain.data());
+    t_atom order;
+    atom_setlong(&order, 0);
+    class_attr_addattr_atoms(c, a->name().c_str(), "order", gensym("long"), 0, 1, &order);
   }
   class_register(CLASS_BOX, c);
   class_holder<T>::cls() = c;

@@ -242,12 +242,16 @@ t_max_err attr_set(t_object *x, Attr *attr, long ac, const t_atom *av) {
   if (ac <= 0 || !av) return MAX_ERR_NONE;
   Atoms values(av, av + ac);
   for (auto &a : values) clip(attr, a);
+  t_max_err err;
   if (attr->set) {
     using setter = t_max_err (*)(t_object *, t_object *, long, t_atom *);
     auto fn = reinterpret_cast<setter>(reinterpret_cast<void (*)()>(attr->set));
-    return fn(x, &attr->header, static_cast<long>(values.size()), values.data());
+    err = fn(x, &attr->header, static_cast<long>(values.size()), values.data());
+  } else {
+    err = default_set(x, attr, static_cast<long>(values.size()), values.data());
   }
-  return default_set(x, attr, static_cast<long>(values.size()), values.data());
+  notify_attached(x, gensym("attr_modified"), &attr->header);
+  return err;
 }
 
 Atoms attr_get(t_object *x, Attr *attr) {
@@ -401,6 +405,14 @@ t_max_err class_attr_addattr_parse(t_class *c, const char *attrname, const char 
   if (!c || !attrname || !attrname2 || !parsestr) return MAX_ERR_INVALID_PTR;
   if (!maxhost::detail::find_attr(c, gensym(attrname))) return MAX_ERR_GENERIC;
   set_meta(c, attrname, attrname2, maxhost::parse_atoms(parsestr));
+  return MAX_ERR_NONE;
+}
+
+t_max_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *attrname2, t_symbol * /*type*/,
+                                   long /*flags*/, long ac, t_atom *av) {
+  if (!c || !attrname || !attrname2 || (ac > 0 && !av)) return MAX_ERR_INVALID_PTR;
+  if (!maxhost::detail::find_attr(c, gensym(attrname))) return MAX_ERR_GENERIC;
+  set_meta(c, attrname, attrname2, ac > 0 ? Atoms(av, av + ac) : Atoms{});
   return MAX_ERR_NONE;
 }
 

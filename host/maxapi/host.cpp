@@ -324,6 +324,8 @@ LoadResult Host::load(const std::string &path) {
     std::lock_guard<std::mutex> cl(impl_->class_mu);
     impl_->loading_classes = &result.classes;
   }
+  // An external may look itself up on the search path from its entry point.
+  maxhost::detail::add_search_folder(std::filesystem::path(full).parent_path().string());
   try {
     if (result.entry == "ext_main")
       reinterpret_cast<void (*)(void *)>(entry)(nullptr);

@@ -33,6 +33,8 @@ constexpr t_ptr_int kMagicAttr = 0x5a454c41;
 constexpr t_ptr_int kMagicClock = 0x5a454c43;
 constexpr t_ptr_int kMagicOutlet = 0x5a454c4f;
 constexpr t_ptr_int kMagicFreed = 0x5a454c46;
+constexpr t_ptr_int kMagicQelem = 0x5a454c51;
+constexpr t_ptr_int kMagicDictionary = 0x5a454c44;
 
 struct Method {
   std::string name;
@@ -68,6 +70,16 @@ Atoms attr_get(t_object *x, Attr *attr);
 Attr *find_attr(t_class *c, t_symbol *name);
 t_class *class_of(const void *x);           // null when x is no instance of ours
 InstanceState *state_of(const void *x);      // null when x is no instance of ours
+
+// Sends "notify" (registered name, message, x, data) to the clients attached to
+// x with object_attach_byptr_register that have a "notify" method.
+void notify_attached(t_object *x, t_symbol *msg, void *data);
+// Forgets every attachment of or to x; freeobject calls it.
+void detach_all(t_object *x);
+// Adds the folder of a loaded external to the search path of locatefile_extended.
+void add_search_folder(const std::string &folder);
+// freeobject of a dictionary_new object.
+void free_dictionary(t_object *d);
 
 // Delivers a typed message with Max's rules (see Box::send); posts the errors.
 bool dispatch(t_object *x, t_symbol *sel, long ac, const t_atom *av);

@@ -282,14 +282,18 @@ void *object_alloc(t_class *c) {
   return mem;
 }
 
-void freeobject(void *op) {
-  auto *o = static_cast<t_object *>(op);
+void freeobject(t_object *o) {
   if (!o) return;
   if (o->o_magic == maxhost::detail::kMagicClock) {
     HostAccess::impl().scheduler.free_clock(reinterpret_cast<t_clock *>(o));
     return;
   }
+  if (o->o_magic == maxhost::detail::kMagicDictionary) {
+    maxhost::detail::free_dictionary(o);
+    return;
+  }
   if (o->o_magic != maxhost::detail::kMagicInstance) return;
+  maxhost::detail::detach_all(o);
   t_class *c = maxhost::detail::class_of(o);
   InstanceState *st = maxhost::detail::state_of(o);
   if (c->mfree) reinterpret_cast<void (*)(void *)>(reinterpret_cast<plain_fn>(c->mfree))(o);
@@ -300,7 +304,7 @@ void freeobject(void *op) {
 
 t_max_err object_free(void *x) {
   if (!x) return MAX_ERR_INVALID_PTR;
-  freeobject(x);
+  freeobject(static_cast<t_object *>(x));
   return MAX_ERR_NONE;
 }
 
@@ -316,29 +320,56 @@ t_symbol *object_classname(void *x) {
       return gensym("clock");
     case maxhost::detail::kMagicOutlet:
       return gensym("outlet");
+    case maxhost::detail::kMagicDictionary:
+      return gensym("dictionary");
     default:
       return gensym("");
   }
 }
 
-void *object_method(void *x, t_symbol *s, ...) {
+// Both exports of object_method end here, with up to eight pointer-sized arguments.
+static void *method_untyped(void *x, t_symbol *s, void *const *args) {
   auto *o = static_cast<t_object *>(x);
   if (!o || !s) return nullptr;
   if (o->o_magic == maxhost::detail::kMagicAttr && s == gensym("getname"))
     return reinterpret_cast<maxhost::detail::Attr *>(o)->sym;
+  if (o->o_magic == maxhost::detail::kMagicAttr && s == gensym("gettype"))
+    return reinterpret_cast<maxhost::detail::Attr *>(o)->type;
   if (o->o_magic == maxhost::detail::kMagicAttr && s == gensym("setmethod")) {
     auto *attr = reinterpret_cast<maxhost::detail::Attr *>(o);
-    va_list ap;
-    va_start(ap, s);
-    t_symbol *which = va_arg(ap, t_symbol *);
-    method fn = va_arg(ap, method);
-    va_end(ap);
+    auto *which = static_cast<t_symbol *>(args[0]);
+    auto fn = reinterpret_cast<method>(reinterpret_cast<plain_fn>(args[1]));
     if (which == gensym("get"))
       attr->get = fn;
     else if (which == gensym("set"))
       attr->set = fn;
+    return nullptr;
+  }
+  // An instance: the method registered under the selector, called with the
+  // arguments as given (typed ones such as A_CANT take them this way in Max).
+  if (o->o_magic == maxhost::detail::kMagicInstance) {
+    const maxhost::detail::Method *m = maxhost::detail::class_of(o)->find_method(s);
+    if (!m || !m->fn) return nullptr;
+    using untyped = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+    return reinterpret_cast<untyped>(reinterpret_cast<plain_fn>(m->fn))(
+        o, args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
   }
   return nullptr;
+}
+
+void *(object_method)(void *x, t_symbol *s, ...) {
+  void *args[8];
+  va_list ap;
+  va_start(ap, s);
+  for (void *&a : args) a = va_arg(ap, void *);
+  va_end(ap);
+  return method_untyped(x, s, args);
+}
+
+void *object_method_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
+                        void *p7, void *p8) {
+  void *const args[8] = {p1, p2, p3, p4, p5, p6, p7, p8};
+  return method_untyped(x, static_cast<t_symbol *>(sym), args);
 }
 
 t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom * /*rv*/) {
@@ -380,24 +411,24 @@ static t_symbol *sym_list() {
   return s;
 }
 
-void *outlet_bang(t_outlet *x) { return deliver(x, sym_bang(), 0, nullptr); }
+void *outlet_bang(void *o) { return deliver(static_cast<t_outlet *>(o), sym_bang(), 0, nullptr); }
 
-void *outlet_int(t_outlet *x, t_atom_long n) {
+void *outlet_int(void *o, t_atom_long n) {
   t_atom a = maxhost::make_atom(n);
-  return deliver(x, sym_int(), 1, &a);
+  return deliver(static_cast<t_outlet *>(o), sym_int(), 1, &a);
 }
 
-void *outlet_float(t_outlet *x, double f) {
+void *outlet_float(void *o, double f) {
   t_atom a = maxhost::make_atom(f);
-  return deliver(x, sym_float(), 1, &a);
+  return deliver(static_cast<t_outlet *>(o), sym_float(), 1, &a);
 }
 
-void *outlet_list(t_outlet *x, t_symbol * /*s*/, short ac, t_atom *av) {
-  return deliver(x, sym_list(), ac, av);
+void *outlet_list(void *o, t_symbol * /*s*/, short ac, t_atom *av) {
+  return deliver(static_cast<t_outlet *>(o), sym_list(), ac, av);
 }
 
-void *outlet_anything(t_outlet *x, t_symbol *s, short ac, t_atom *av) {
-  return deliver(x, s ? s : gensym(""), ac, av);
+void *outlet_anything(void *o, const t_symbol *s, short ac, const t_atom *av) {
+  return deliver(static_cast<t_outlet *>(o), s ? const_cast<t_symbol *>(s) : gensym(""), ac, av);
 }
 
 }  // extern "C"

@@ -7,10 +7,6 @@ using maxhost::HostAccess;
 namespace maxhost {
 namespace detail {
 
-namespace {
-constexpr t_ptr_int kMagicQelem = 0x5a454c51;
-}  // namespace
-
 QelemQueue::Element *QelemQueue::make(void *owner, method fn) {
   return new Element{kMagicQelem, owner, fn};
 }

@@ -236,7 +236,7 @@ std::size_t Scheduler::pending() const {
 
 extern "C" {
 
-t_clock *clock_new(void *owner, method fn) {
+void *clock_new(void *owner, method fn) {
   auto *c = new t_clock;
   c->header.o_messlist = nullptr;
   c->header.o_magic = maxhost::detail::kMagicClock;
@@ -247,11 +247,13 @@ t_clock *clock_new(void *owner, method fn) {
   return c;
 }
 
-void clock_delay(t_clock *x, long ms) { HostAccess::impl().scheduler.arm(x, static_cast<double>(ms)); }
+void clock_delay(void *x, long ms) {
+  HostAccess::impl().scheduler.arm(static_cast<t_clock *>(x), static_cast<double>(ms));
+}
 
-void clock_fdelay(t_clock *x, double ms) { HostAccess::impl().scheduler.arm(x, ms); }
+void clock_fdelay(void *x, double ms) { HostAccess::impl().scheduler.arm(static_cast<t_clock *>(x), ms); }
 
-void clock_unset(t_clock *x) { HostAccess::impl().scheduler.unset(x); }
+void clock_unset(void *x) { HostAccess::impl().scheduler.unset(static_cast<t_clock *>(x)); }
 
 long gettime(void) { return static_cast<long>(std::floor(HostAccess::impl().scheduler.now())); }
 

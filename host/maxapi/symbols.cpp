@@ -43,47 +43,27 @@ t_symbol *gensym(const char *s) { return symbols().intern(s ? s : ""); }
 
 t_symbol *gensym_tr(const char *s) { return gensym(s); }
 
-const char *str_tr(const char *s) { return s; }
+char *str_tr(const char *s) { return const_cast<char *>(s); }
+
+// Max's table starts with a version number followed by well over a thousand
+// symbols. This host hands out the table so that an external may keep it, but
+// fills in none of its symbols (all null) and version 0: no external of ours
+// reads it, and a made-up subset would look like Max's without being it.
+struct _common_symbols_table {
+  long version;
+  t_symbol *symbols[4096];
+};
 
 t_common_symbols_table *common_symbols_gettable(void) {
-  static t_common_symbols_table *table = [] {
-    auto *t = new t_common_symbols_table;
-    t->s_nothing = gensym("");
-    t->s_new = gensym("new");
-    t->s_free = gensym("free");
-    t->s_assist = gensym("assist");
-    t->s_bang = gensym("bang");
-    t->s_int = gensym("int");
-    t->s_float = gensym("float");
-    t->s_list = gensym("list");
-    t->s_anything = gensym("anything");
-    t->s_symbol = gensym("symbol");
-    t->s_set = gensym("set");
-    t->s_box = gensym("box");
-    t->s_nobox = gensym("nobox");
-    t->s_char = gensym("char");
-    t->s_long = gensym("long");
-    t->s_atom_long = gensym("atom_long");
-    t->s_float32 = gensym("float32");
-    t->s_float64 = gensym("float64");
-    t->s_atom = gensym("atom");
-    t->s_label = gensym("label");
-    t->s_style = gensym("style");
-    t->s_category = gensym("category");
-    t->s_order = gensym("order");
-    t->s_enumvals = gensym("enumvals");
-    t->s_get = gensym("get");
-    t->s_setmethod = gensym("setmethod");
-    return t;
-  }();
-  return table;
+  static t_common_symbols_table table{};
+  return &table;
 }
 
-t_ptr sysmem_newptr(long size) {
+t_ptr sysmem_newptr(t_ptr_size size) {
   return static_cast<t_ptr>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1));
 }
 
-t_ptr sysmem_newptrclear(long size) {
+t_ptr sysmem_newptrclear(t_ptr_size size) {
   return static_cast<t_ptr>(std::calloc(size > 0 ? static_cast<std::size_t>(size) : 1, 1));
 }
 
@@ -138,10 +118,10 @@ t_max_err atom_setfloat(t_atom *a, double b) {
   return MAX_ERR_NONE;
 }
 
-t_max_err atom_setsym(t_atom *a, t_symbol *b) {
+t_max_err atom_setsym(t_atom *a, const t_symbol *b) {
   if (!a) return MAX_ERR_INVALID_PTR;
   a->a_type = A_SYM;
-  a->a_w.w_sym = b ? b : gensym("");
+  a->a_w.w_sym = b ? const_cast<t_symbol *>(b) : gensym("");
   return MAX_ERR_NONE;
 }
 
@@ -160,7 +140,7 @@ t_max_err atom_alloc_array(long minsize, long *ac, t_atom **av, char *alloc) {
     return MAX_ERR_NONE;
   }
   // A caller's array that is too small is not ours to free: a new one replaces it.
-  auto *mem = reinterpret_cast<t_atom *>(sysmem_newptrclear(minsize * static_cast<long>(sizeof(t_atom))));
+  auto *mem = reinterpret_cast<t_atom *>(sysmem_newptrclear(static_cast<t_ptr_size>(minsize) * sizeof(t_atom)));
   if (!mem) return MAX_ERR_OUT_OF_MEM;
   *av = mem;
   *ac = minsize;

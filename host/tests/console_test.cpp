@@ -66,14 +66,10 @@ TEST_F(HostTest, ConsoleAndSymbolsTakeManyThreadsAtOnce) {
   EXPECT_STREQ(seen[0][17]->s_name, "shared17");
 }
 
-TEST_F(HostTest, CommonSymbolsAreTheInternedOnes) {
+TEST_F(HostTest, CommonSymbolsTableIsOneTableAndTranslationKeepsTheText) {
   t_common_symbols_table *t = common_symbols_gettable();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t, common_symbols_gettable());
-  EXPECT_EQ(t->s_bang, gensym("bang"));
-  EXPECT_EQ(t->s_list, gensym("list"));
-  EXPECT_EQ(t->s_nothing, gensym(""));
-  EXPECT_EQ(t->s_float64, gensym("float64"));
   EXPECT_EQ(gensym_tr("Start Net"), gensym("Start Net"));
   EXPECT_STREQ(str_tr("Settings"), "Settings");
 }

@@ -21,7 +21,7 @@ class kit_probe : public object<kit_probe> {
 
   inlet<> in{this, "(anything) input"};
   outlet<> first{this, "first outlet"};
-  outlet<> second{this, "second outlet", "list"};
+  outlet<thread_check::any, thread_action::fifo> second{this, "second outlet", "list"};
   attribute<numbers> values{this, "values", {1.0, 2.0}, description{"some numbers"}};
 
   message<threadsafe::yes> echo{this, "echo", "sends its arguments", MIN_FUNCTION {
@@ -32,6 +32,10 @@ class kit_probe : public object<kit_probe> {
                                   second.send(args);
                                   return {};
                                 }};
+  message<threadsafe::yes> queued{this, "queued", "sends its arguments on the second outlet", MIN_FUNCTION {
+                                    second.send(args);
+                                    return {};
+                                  }};
   message<threadsafe::yes> count{this, "count", "sends the number of values", MIN_FUNCTION {
                                    first.send(static_cast<int>(values.get().size()));
                                    return {};
@@ -57,7 +61,12 @@ TEST_F(Kit, RegistersTheClassUnderTheSourceFileName) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->type, "float64");
   EXPECT_EQ(v->size, 65535);
-  EXPECT_EQ(v->meta("description"), "some numbers");
+  // As Min publishes an attribute: its name as label, the prototype's value as
+  // default, order 0; the description only on the reference page.
+  EXPECT_EQ(v->meta("label"), "values");
+  EXPECT_EQ(v->meta("default"), "1. 2.");
+  EXPECT_EQ(v->meta("order"), "0");
+  EXPECT_EQ(v->meta("description"), "");
   EXPECT_EQ(detail::class_name_from_path("C:\\src\\qz.set-matrix.cpp"), "qz.set-matrix");
   EXPECT_EQ(detail::class_name_from_path("qz.set-matrix"), "qz");  // the last dot starts the extension
 
@@ -139,17 +148,34 @@ TEST_F(Kit, ThreadSafeMessagesRunAtOnceOthersOnTheMainThread) {
   EXPECT_TRUE(events[1].on_main);
 }
 
-TEST_F(Kit, OutletsOffTheHostThreadsDeferToTheMainThread) {
+TEST_F(Kit, AFifoOutletOffTheHostThreadsDefersToTheMainThreadInOrder) {
   maxhost::Box &b = make("kit.probe");
-  std::thread other([&] { b.send("echo", mh::atoms(5)); });
+  std::thread other([&] {
+    b.send("queued", mh::atoms(5));
+    b.send("queued", mh::atoms(6));
+  });
   other.join();
   EXPECT_TRUE(b.events().empty());
   host().run_deferred();
   const auto events = b.events();
-  ASSERT_EQ(events.size(), 1u);
+  ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].text(), "list 5");
+  EXPECT_EQ(events[1].text(), "list 6");
   EXPECT_TRUE(events[0].on_main);
 }
+
+#ifdef NDEBUG
+// Min's default outlet checks no thread in a release build: it sends where it is called.
+TEST_F(Kit, TheDefaultOutletSendsAtOnceOnAnyThreadInARelease) {
+  maxhost::Box &b = make("kit.probe");
+  std::thread other([&] { b.send("echo", mh::atoms(5)); });
+  other.join();
+  const auto events = b.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].text(), "list 5");
+  EXPECT_FALSE(events[0].on_main || events[0].on_scheduler);
+}
+#endif
 
 TEST_F(Kit, AtomsConvertAndPrintByTheKitsRules) {
   atom empty;

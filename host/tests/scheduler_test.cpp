@@ -211,7 +211,8 @@ void wait_then_rearm(ReArmingClock *r) {
 
 TEST_F(HostTest, FreeingAClockWhileItsCallbackReArmsLeavesNothingQueued) {
   ReArmingClock r;
-  r.clock = clock_new(&r, reinterpret_cast<method>(reinterpret_cast<void (*)()>(wait_then_rearm)));
+  r.clock = static_cast<t_clock *>(
+      clock_new(&r, reinterpret_cast<method>(reinterpret_cast<void (*)()>(wait_then_rearm))));
   clock_delay(r.clock, 1);
   std::thread timer([&] { host().advance(1); });
   while (!r.inside) std::this_thread::yield();

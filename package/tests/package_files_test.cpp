@@ -31,8 +31,8 @@ namespace pt = boost::property_tree;
 
 const std::string packageDir = ZEL_PACKAGE_SOURCE_DIR;
 const std::string externalsDir = ZEL_EXTERNALS_DIR;
-const std::vector<std::string> classNames = {"zel.artnet.controller", "qz.set-matrix",
-                                              "zel.artnet.in"};
+// The externals this build makes (a 32-bit build from the SDK has no qz.set-matrix).
+const std::vector<std::string> classNames = {ZEL_PACKAGE_CLASSES};
 
 pt::ptree readJson(const std::string& path) {
     pt::ptree tree;

@@ -101,7 +101,8 @@ TEST_F(SetMatrix, RegistersItsClassThroughTheKit) {
   EXPECT_EQ(kernel.type, "float64");
   EXPECT_EQ(kernel.size, 65535);
   EXPECT_FALSE(kernel.clip_min_on || kernel.clip_max_on);
-  EXPECT_EQ(kernel.meta("description"), "init");
+  EXPECT_EQ(kernel.meta("label"), "kernel");
+  EXPECT_EQ(kernel.meta("default"), "1. 0. 0.");
 }
 
 TEST_F(SetMatrix, OneInletOneOutletWithTheirAssistTexts) {
@@ -222,7 +223,7 @@ TEST_F(SetMatrix, FewerThanTwoAtomsSendNothing) {
   EXPECT_EQ(run(b, atoms(line_of_cells(all_cells()))), Cells{});
   EXPECT_TRUE(b.send_int(1));  // "int" goes to "list" as one atom
   EXPECT_TRUE(b.events().empty());
-  EXPECT_TRUE(host().console().empty());
+  for (const auto &line : host().console()) ADD_FAILURE() << "console: " << line.line();
 }
 
 TEST_F(SetMatrix, AtomsAfterTheLineAreIgnored) {
