@@ -48,6 +48,15 @@ if [[ -x scripts/test-windows.sh ]]; then
   summary+=("windows: $(cat build/windows-summary.txt 2>/dev/null || echo done)")
 fi
 
+# The package as a release ships it: assembled from the SDK builds that the
+# Windows suites just tested.
+if [[ -d ../shared/sdk && -x scripts/package.sh ]] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "=== package: from the SDK builds"
+  MAX_SDK_DIR=../shared/sdk/max-sdk-8.0.3 MIN_API_DIR=../shared/sdk/min-api scripts/package.sh \
+    | tee build/package-sdk.log
+  summary+=("package: $(find build/default/package/zel.artnet/externals -type f 2>/dev/null | wc -l) externals, from the SDK builds")
+fi
+
 echo
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
