@@ -37,6 +37,8 @@ void Controller::send(const std::uint8_t* data, std::size_t length) {
 
         const std::size_t universes = (length + PacketArtOutput::maxLength - 1) /
                                       PacketArtOutput::maxLength;
+        sentWindow.store(std::uint64_t{first} << 32 | static_cast<std::uint32_t>(universes),
+                         std::memory_order_relaxed);
         for (std::size_t k = 0; k < universes; ++k) {
             const std::size_t offset = k * PacketArtOutput::maxLength;
             const std::size_t count = std::min(PacketArtOutput::maxLength, length - offset);

@@ -5,6 +5,8 @@ find_package(Boost 1.74 REQUIRED)
 target_sources(zelartnet PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/art_net_udp_service.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/art_net_core_poll.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/poll_responder.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/controller.cpp")
 target_link_libraries(zelartnet PUBLIC Boost::headers Threads::Threads)
 # Asio's handler fences are invisible to ThreadSanitizer, which GCC points out in

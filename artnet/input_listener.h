@@ -9,6 +9,7 @@
 namespace zelartnet {
 
 class PacketArtOutput;
+class PacketArtPollReply;
 
 // Where a received datagram came from: an IPv4 address and a UDP port, both in
 // host byte order (192.168.0.10 is 0xC0A8000A). All zero when unknown.
@@ -39,6 +40,14 @@ public:
     virtual void deliverFrom(const PacketArtOutput& packet, const DatagramSource& source) {
         (void)source;
         deliver(packet);
+    }
+
+    // Every ArtPollReply the engine receives, with its sender; the same rules as
+    // `deliver`. A listener that only wants these reports a channel count of 0,
+    // which covers no Port-Address.
+    virtual void deliverPollReply(const PacketArtPollReply& reply, const DatagramSource& source) {
+        (void)reply;
+        (void)source;
     }
 
 protected:
