@@ -70,6 +70,8 @@ public:
 
     // Polls left unanswered because of the limits in poll_responder.h.
     std::uint64_t absorbedPollCount() const { return pollResponder_.absorbed(); }
+    // Polls whose turn came: answered, or found to be our own (for tests).
+    std::uint64_t settledPollCount() const { return settledPolls_.load(); }
 
 private:
     void run();
@@ -78,6 +80,7 @@ private:
     void pollArrived(const DatagramSource& source);
     void offerPollReply(const Packet& packet, const DatagramSource& source);
     void answerDuePolls(boost::asio::io_context& probes, PollResponder::Clock::time_point* next);
+    void answerPoll(boost::asio::io_context& probes, const PollResponder::Poller& poller);
     NodeDescription describeNode(std::uint32_t address);
 
     std::mutex mutex_;
@@ -90,6 +93,7 @@ private:
     PollResponder pollResponder_;
     std::minstd_rand pollDelays_;  // I/O thread only
     std::uint32_t replyCount_ = 0;  // core thread only
+    std::atomic<std::uint64_t> settledPolls_{0};
     std::thread thread_;
     std::unique_ptr<ArtNetUdpService> udpService_;
 };

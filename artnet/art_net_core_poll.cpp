@@ -109,18 +109,24 @@ NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
     return node;
 }
 
+void ArtNetCore::answerPoll(boost::asio::io_context& probes, const PollResponder::Poller& poller) {
+    const std::uint32_t local = localAddressFor(probes, poller.address);
+    if (local == 0) return;
+    // Our own socket's polls (a discovery box of this process) come from one of
+    // our addresses and port 6454; the process does not list itself.
+    if (poller.port == ArtNetUdpService::artNetPort && local == poller.address) return;
+    const std::vector<PacketArtPollReply> replies = buildPollReplies(describeNode(local));
+    replyCount_ += static_cast<std::uint32_t>(replies.size());
+    // Art-Net sends every packet to port 6454, whatever port the poll came from.
+    const boost::asio::ip::udp::endpoint target(boost::asio::ip::address_v4(poller.address),
+                                                ArtNetUdpService::artNetPort);
+    for (const PacketArtPollReply& reply : replies) udpService_->send(reply, target);
+}
+
 void ArtNetCore::answerDuePolls(boost::asio::io_context& probes, PollResponder::Clock::time_point* next) {
     for (const PollResponder::Poller& poller : pollResponder_.takeDue(PollResponder::Clock::now(), next)) {
-        const std::uint32_t local = localAddressFor(probes, poller.address);
-        if (local == 0) continue;
-        // Our own socket's polls (a discovery box of this process) come from one
-        // of our addresses and port 6454; the process does not list itself.
-        if (poller.port == ArtNetUdpService::artNetPort && local == poller.address) continue;
-        const std::vector<PacketArtPollReply> replies = buildPollReplies(describeNode(local));
-        replyCount_ += static_cast<std::uint32_t>(replies.size());
-        const boost::asio::ip::udp::endpoint target(boost::asio::ip::address_v4(poller.address),
-                                                    ArtNetUdpService::artNetPort);
-        for (const PacketArtPollReply& reply : replies) udpService_->send(reply, target);
+        answerPoll(probes, poller);
+        settledPolls_.fetch_add(1);
     }
 }
 
