@@ -33,6 +33,7 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     "${CMAKE_CURRENT_LIST_DIR}/tests/core_source_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_broadcast_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/poll_answer_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/poll_interface_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
   zel_warnings(artnet_engine_tests)
