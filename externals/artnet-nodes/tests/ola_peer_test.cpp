@@ -197,9 +197,10 @@ TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
         << "OLA's node list for universe 1:\n" << ola.inside(list) << "\nolad's log:\n" << ola.log();
 
     // OLA's node in ours: a broadcast poll to 2.255.255.255 on the link.
-    // OLA has answered its own polls already; the reply to this one comes after.
-    const int before = engine.replies->count();
+    // OLA has sent replies before (to its own polls); the one to this poll
+    // comes after the bang has started gathering.
     nodes.send_bang();
+    const int before = engine.replies->count();
     ASSERT_TRUE(engine.replies->waitFor(before + 1)) << "no ArtPollReply from OLA";
     host().advance(3000);
     const std::vector<std::string> listed = texts(nodes);
