@@ -54,7 +54,8 @@ std::string namespaceId() {
 }
 
 // The OLA side: a namespace of its own with olad in it, configured to run only
-// its Art-Net plugin, on 2.0.0.2.
+// its Art-Net plugin, on 2.0.0.2. Every step execs the next, so the process
+// spawned here is olad itself, in the end, and ending it ends the peer.
 class OlaPeer {
 public:
     OlaPeer() {
@@ -77,7 +78,7 @@ public:
         std::ofstream(dir_ + "/side.sh")
             << "while ! ip link show vO >/dev/null 2>&1; do sleep 0.02; done\n"
                "ip link set lo up && ip addr add 2.0.0.2/8 brd + dev vO && ip link set vO up || exit 1\n"
-               "exec runuser -u olad -- olad -c " << dir_ << " --no-http --no-register-with-dns-sd -l 3\n";
+               "exec setpriv --reuid=olad --regid=nogroup --clear-groups olad -c " << dir_ << " --no-http --no-register-with-dns-sd -l 3\n";
         if (std::system(("chown -R olad " + dir_).c_str()) != 0) return;
 
         const std::string command = "exec unshare -n sh " + dir_ + "/side.sh >" + dir_ + "/olad.log 2>&1";
@@ -162,7 +163,7 @@ class OlaPeerTest : public NodesTest {};
 
 TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
     for (const char *name : {"olad", "ola_dev_info", "ola_patch", "ola_artnet", "ola_streaming_client",
-                             "ip", "nsenter", "runuser", "unshare"}) {
+                             "ip", "nsenter", "setpriv", "unshare"}) {
         if (!tool(name)) GTEST_SKIP() << name << " is not installed (Debian packages ola, iproute2, util-linux)";
     }
     if (!::getpwnam("olad")) GTEST_SKIP() << "no user olad (Debian package ola makes it)";
