@@ -162,7 +162,7 @@ bool tool(const char *name) {
 class OlaPeerTest : public NodesTest {};
 
 TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
-    for (const char *name : {"olad", "ola_dev_info", "ola_patch", "ola_artnet", "ola_streaming_client",
+    for (const char *name : {"olad", "ola_dev_info", "ola_patch", "ola_artnet", "ola_set_dmx",
                              "ip", "nsenter", "setpriv", "unshare"}) {
         if (!tool(name)) GTEST_SKIP() << name << " is not installed (Debian packages ola, iproute2, util-linux)";
     }
@@ -212,7 +212,8 @@ TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
     EXPECT_EQ(listed[1], "done 1");
 
     // OLA sends its universe to us, the node that answered with it.
-    ASSERT_TRUE(ola.insideOk("ola_streaming_client -u 1 -d 10,20,30"));
+    // ola_set_dmx waits for olad to take the frame (ola_streaming_client does not).
+    ASSERT_TRUE(ola.insideOk("ola_set_dmx -u 1 -d 10,20,30"));
     bool received = false;
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (!received && std::chrono::steady_clock::now() < end) {
