@@ -7,6 +7,7 @@
 #include "artnet/process_core.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -36,6 +37,8 @@ std::shared_ptr<ArtNetCore> ArtNetCore::instance() {
 }
 
 ArtNetCore::ArtNetCore() {
+    pollDelays_.seed(static_cast<std::uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
     // The transport never outlives the engine, so a plain pointer is enough.
     udpService_ = std::make_unique<ArtNetUdpService>(ArtNetUdpService::SourcedPacketHandler(
         [this](Packet& packet, const boost::asio::ip::udp::endpoint& sender) {
@@ -63,8 +66,23 @@ ArtNetCore::~ArtNetCore() {
 }
 
 void ArtNetCore::run() {
+    // The core thread sends the answers to ArtPoll when they are due.
+    boost::asio::io_context probes;
+    auto next = PollResponder::Clock::time_point::max();
     std::unique_lock<std::mutex> lock(stopMutex_);
-    stopSignal_.wait(lock, [this] { return stopRequested_.load(); });
+    while (!stopRequested_.load()) {
+        auto woken = [this] { return stopRequested_.load() || pollWake_; };
+        if (next == PollResponder::Clock::time_point::max()) {
+            stopSignal_.wait(lock, woken);
+        } else {
+            stopSignal_.wait_until(lock, next, woken);
+        }
+        pollWake_ = false;
+        if (stopRequested_.load()) break;
+        lock.unlock();
+        answerDuePolls(probes, &next);
+        lock.lock();
+    }
     stopRequested_.store(false);
 }
 
@@ -102,8 +120,15 @@ void ArtNetCore::handlePacket(Packet& packet) {
 }
 
 void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
-    // ArtPoll, ArtPollReply and ArtTimeCode are received and deliberately left
-    // unanswered.
+    if (packet.opCode == OpPoll) {
+        pollArrived(source);
+        return;
+    }
+    if (packet.opCode == OpPollReply) {
+        offerPollReply(packet, source);
+        return;
+    }
+    // ArtTimeCode is received and deliberately left alone.
     if (packet.opCode != OpOutput) return;
     const auto* dmx = dynamic_cast<const PacketArtOutput*>(&packet);
     if (dmx == nullptr) return;

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "artnet/art_net_udp_service.h"
+#include "artnet/poll_responder.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,7 @@ class Controller;
 class InputListener;
 class Packet;
 struct DatagramSource;
+struct NodeDescription;
 
 class ArtNetCore : public std::enable_shared_from_this<ArtNetCore> {
 public:
@@ -51,7 +54,8 @@ public:
 
     // The transport's PacketHandler, on the I/O thread: offers every received
     // ArtDmx to the listeners whose window contains its Port-Address, skipping
-    // listeners that no longer exist. Everything else is dropped.
+    // listeners that no longer exist, and every ArtPollReply to all listeners;
+    // an ArtPoll is answered (see poll_responder.h). Everything else is dropped.
     void handlePacket(Packet& packet);
     // The same, passing the datagram's sender on to the listeners.
     void handlePacket(Packet& packet, const DatagramSource& source);
@@ -64,8 +68,20 @@ public:
     std::size_t controllerEntryCount();
     std::size_t inputListenerEntryCount();
 
+    // Polls left unanswered because of the limits in poll_responder.h.
+    std::uint64_t absorbedPollCount() const { return pollResponder_.absorbed(); }
+    // Polls whose turn came: answered, or found to be our own (for tests).
+    std::uint64_t settledPollCount() const { return settledPolls_.load(); }
+
 private:
     void run();
+
+    // Answering ArtPoll (art_net_core_poll.cpp).
+    void pollArrived(const DatagramSource& source);
+    void offerPollReply(const Packet& packet, const DatagramSource& source);
+    void answerDuePolls(boost::asio::io_context& probes, PollResponder::Clock::time_point* next);
+    void answerPoll(boost::asio::io_context& probes, const PollResponder::Poller& poller);
+    NodeDescription describeNode(std::uint32_t address);
 
     std::mutex mutex_;
     std::vector<std::weak_ptr<Controller>> controllers_;
@@ -73,6 +89,11 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
+    bool pollWake_ = false;  // guarded by stopMutex_
+    PollResponder pollResponder_;
+    std::minstd_rand pollDelays_;  // I/O thread only
+    std::uint32_t replyCount_ = 0;  // core thread only
+    std::atomic<std::uint64_t> settledPolls_{0};
     std::thread thread_;
     std::unique_ptr<ArtNetUdpService> udpService_;
 };

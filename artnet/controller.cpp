@@ -42,6 +42,9 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
         packet.physical = 0;
         if (blackout) packet.data.fill(0);
 
+        // The Port-Addresses that go out, for the engine's answers to ArtPoll.
+        sentWindow.store(std::uint64_t{first} << 32 | static_cast<std::uint32_t>(addressable),
+                         std::memory_order_relaxed);
         for (std::size_t k = 0; k < addressable; ++k) {
             const std::size_t offset = k * PacketArtOutput::maxLength;
             const std::size_t count = std::min(PacketArtOutput::maxLength, length - offset);

@@ -9,6 +9,7 @@
 
 #include "artnet/ipv4_address.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,10 @@ public:
     bool blackout = false;            // all-zero data, same packets otherwise
     bool syncUniverses = true;        // stored for the owner; changes no output
     std::uint8_t sequenceNumber = 1;  // Sequence of the next output, always 1..255
+    // Where the last output went, for the engine's ArtPollReply, which runs on
+    // another thread than the owner's: the first Port-Address in the high 32 bits,
+    // the number of universes in the low 32. Zero until the first output.
+    std::atomic<std::uint64_t> sentWindow{0};
 
     // Art-Net's Net has 7 bits: no Port-Address above this one exists.
     static constexpr std::uint32_t maxPortAddress = 32767;

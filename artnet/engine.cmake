@@ -5,6 +5,8 @@ find_package(Boost 1.74 REQUIRED)
 target_sources(zelartnet PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/art_net_udp_service.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/art_net_core.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/art_net_core_poll.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/poll_responder.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/controller.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/engine_share.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/ipv4_address.cpp"
@@ -56,6 +58,8 @@ if(ZEL_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_broadcast_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_ola_peer_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/engine_slow_link_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/poll_answer_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/poll_interface_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/udp_service_test.cpp")
   target_link_libraries(artnet_engine_tests PRIVATE zel::artnet GTest::gtest_main)
   zel_warnings(artnet_engine_tests)

@@ -2,6 +2,7 @@
 
 #include "artnet/art_net_core.h"
 #include "artnet/controller.h"
+#include "artnet/packet_art_poll.h"
 
 #include <boost/system/system_error.hpp>
 
@@ -27,6 +28,19 @@ std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> li
     }
     core->addInputListener(std::move(listener));
     return core;
+}
+
+void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
+    ArtNetUdpService& service = core.udpService();
+    const boost::asio::ip::udp::endpoint to =
+        unicast ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
+                                                 ArtNetUdpService::artNetPort)
+        : altBroadcast ? service.altBroadcastEndpoint()
+                       : service.broadcastEndpoint();
+    PacketArtPoll poll;
+    poll.talkToMe = 0;
+    poll.priority = 0;
+    service.send(poll, to);
 }
 
 void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller) {

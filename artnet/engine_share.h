@@ -2,6 +2,7 @@
 // ipv4_address.h for why the externals' sources must not include it).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -31,6 +32,11 @@ EngineShare joinEngine();
 // For a box that only listens: ArtNetCore::instance() with the listener
 // registered on it weakly; failures as for joinEngine.
 std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener);
+
+// Sends one ArtPoll from the engine's socket, to a unicast address (host byte
+// order) or to one of the two broadcast addresses, as a Controller picks its
+// destination. Thread-safe; returns at once.
+void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast);
 
 // Releases the Controller, purges it from the core's registry and releases the
 // core; either may be empty. The last release of the core ends the engine.

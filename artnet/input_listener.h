@@ -1,7 +1,8 @@
 // A receiver of ArtDmx packets that the core picked up from the network.
 //
-// Nothing in the externals registers one; the core offers every received ArtDmx
-// whose Port-Address falls into a listener's window of universes to that listener.
+// The core offers every received ArtDmx whose Port-Address falls into a
+// listener's window of universes to that listener, and every received
+// ArtPollReply to all listeners.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 namespace zelartnet {
 
 class PacketArtOutput;
+class PacketArtPollReply;
 
 // Where a received datagram came from: an IPv4 address and a UDP port, both in
 // host byte order (192.168.0.10 is 0xC0A8000A). All zero when unknown.
@@ -23,7 +25,9 @@ public:
 
     // The window of Port-Addresses this listener covers starts at
     // net * 256 + subnet * 16 + universe and spans ceil(channelCount / 512)
-    // universes, in the same terms as a Controller's start address.
+    // universes, in the same terms as a Controller's start address. The core also
+    // reads them on its own thread, to announce the window as output ports when
+    // it answers an ArtPoll: they must be safe to call from any thread.
     virtual std::int32_t channelCount() const = 0;
     virtual std::int32_t universe() const = 0;
     virtual std::int32_t subnet() const = 0;
@@ -39,6 +43,14 @@ public:
     virtual void deliverFrom(const PacketArtOutput& packet, const DatagramSource& source) {
         (void)source;
         deliver(packet);
+    }
+
+    // Every ArtPollReply the engine receives, with its sender; the same rules as
+    // `deliver`. A listener that only wants these reports a channel count of 0,
+    // which covers no Port-Address.
+    virtual void deliverPollReply(const PacketArtPollReply& reply, const DatagramSource& source) {
+        (void)reply;
+        (void)source;
     }
 
 protected:

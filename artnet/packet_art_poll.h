@@ -1,4 +1,5 @@
-// ArtPoll (OpPoll): a controller's discovery request. Decoded, never sent.
+// ArtPoll (OpPoll): a controller's discovery request. zel.artnet.nodes sends it;
+// the engine answers the ones it receives.
 #pragma once
 
 #include "artnet/packet.h"

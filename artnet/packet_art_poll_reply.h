@@ -1,4 +1,5 @@
-// ArtPollReply (OpPollReply): a node's answer to ArtPoll. Decoded, never sent.
+// ArtPollReply (OpPollReply): a node's answer to ArtPoll. The engine sends its own
+// (poll_reply.h) and hands those it receives to its listeners.
 #pragma once
 
 #include "artnet/packet.h"

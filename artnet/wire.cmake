@@ -6,7 +6,8 @@ set(ZEL_WIRE_SOURCES
   "${CMAKE_CURRENT_LIST_DIR}/packet_art_poll.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/packet_art_poll_reply.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/packet_art_timecode.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/parse_packet.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/parse_packet.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/poll_reply.cpp")
 target_sources(zelartnet PRIVATE ${ZEL_WIRE_SOURCES})
 
 if(ZEL_BUILD_TESTS)
@@ -16,6 +17,7 @@ if(ZEL_BUILD_TESTS)
     "${CMAKE_CURRENT_LIST_DIR}/tests/wire/packet_art_poll_reply_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/wire/packet_art_timecode_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/wire/parse_packet_test.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/tests/wire/poll_reply_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/wire/wire_fuzz_corpus_test.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/tests/wire/wire_tshark_test.cpp")
   target_link_libraries(artnet_wire_tests PRIVATE zel::artnet GTest::gtest_main)

@@ -4,6 +4,7 @@
 #include "artnet/packet_art_poll.h"
 #include "artnet/packet_art_poll_reply.h"
 #include "artnet/packet_art_timecode.h"
+#include "artnet/poll_reply.h"
 #include "engine_test_support.h"
 
 #include <boost/asio/error.hpp>
@@ -179,9 +180,11 @@ TEST(CoreListeners, LargeOutputLoopedBackToOwnSocketIsHeardInFull) {
     }
 }
 
-// ArtPoll, ArtPollReply and ArtTimeCode are decoded and left alone: no listener
-// hears them and nothing is sent in reply.
-TEST(CoreListeners, OtherPacketKindsAreDecodedAndIgnored) {
+// ArtPollReply and ArtTimeCode are decoded and left alone: no ArtDmx listener
+// hears them and nothing is sent in reply. An ArtPoll is answered at port 6454
+// of the poller's address: the listener's window of 32512 universes as output
+// ports, as far as 255 replies carry them, and nothing else.
+TEST(CoreListeners, AnArtPollIsAnsweredAndTheOtherKindsAreIgnored) {
     auto core = ArtNetCore::instance();
     auto everything = std::make_shared<RecordingListener>(0, 0, 0, 16646144);
     core->addInputListener(everything);
@@ -205,10 +208,17 @@ TEST(CoreListeners, OtherPacketKindsAreDecodedAndIgnored) {
     peer.sendTo(encodeDmx(9, pattern(2)), "127.0.0.1");
     ASSERT_EQ(everything->waitFor(1).size(), 1u);
     EXPECT_EQ(everything->packets()[0].portAddress(), 9u);
+    ASSERT_TRUE(eventually([&] { return core->settledPollCount() == 1; }));
     const zelartnet::ArtNetUdpService::Statistics s = core->udpService().statistics();
     EXPECT_EQ(s.delivered, 4u);
-    EXPECT_EQ(s.queued, 0u);
-    EXPECT_TRUE(replies.settle(100ms).empty());
+    EXPECT_EQ(s.queued, zelartnet::maxPollReplies);
+    const std::vector<Bytes> got = replies.waitFor(zelartnet::maxPollReplies);
+    ASSERT_EQ(got.size(), zelartnet::maxPollReplies);
+    for (const Bytes& reply : got) {
+        ASSERT_EQ(reply.size(), zelartnet::PacketArtPollReply::wireSize);
+        EXPECT_EQ(reply[8], 0x00);
+        EXPECT_EQ(reply[9], 0x21);  // OpPollReply
+    }
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ set(wanted
   "${WINDOWS_X64_DIR}/qz.set-matrix.mxe64"
   "${WINDOWS_X86_DIR}/zel.artnet.controller.mxe"
   "${WINDOWS_X64_DIR}/zel.artnet.in.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.in.mxe")
+  "${WINDOWS_X86_DIR}/zel.artnet.in.mxe"
+  "${WINDOWS_X64_DIR}/zel.artnet.nodes.mxe64"
+  "${WINDOWS_X86_DIR}/zel.artnet.nodes.mxe")
 set(copied "")
 set(missing "")
 set(notes "")

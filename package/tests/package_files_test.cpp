@@ -33,6 +33,9 @@ const std::string packageDir = ZEL_PACKAGE_SOURCE_DIR;
 const std::string externalsDir = ZEL_EXTERNALS_DIR;
 // The externals this build makes (a 32-bit build from the SDK has no qz.set-matrix).
 const std::vector<std::string> classNames = {ZEL_PACKAGE_CLASSES};
+// Max's own objects that a help patch may wire the boxes with. The stand-in host
+// has none of them, so they are not created; anything else must be.
+const std::vector<std::string> maxOwnObjects = {"route", "prepend"};
 
 pt::ptree readJson(const std::string& path) {
     pt::ptree tree;
@@ -155,6 +158,10 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     bool documentsItsClass = false;
     for (const PatchBox& obj : patch.boxes) {
         if (obj.maxclass != "newobj") continue;
+        const std::string objectClass = obj.text.substr(0, obj.text.find(' '));
+        if (std::find(maxOwnObjects.begin(), maxOwnObjects.end(), objectClass) != maxOwnObjects.end()) {
+            continue;
+        }
         ++objects;
         host.clear_console();
         std::string why;
@@ -209,6 +216,10 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     if (helpClass == "zel.artnet.in") {
         EXPECT_EQ(errorBoxes, 1);
         EXPECT_EQ(attrControls, 7) << "one attribute control per attribute";
+    }
+    if (helpClass == "zel.artnet.nodes") {
+        EXPECT_EQ(errorBoxes, 1);
+        EXPECT_EQ(attrControls, 5) << "one attribute control per attribute";
     }
 }
 

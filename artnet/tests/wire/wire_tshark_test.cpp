@@ -3,6 +3,7 @@
 #include "artnet/packet_art_output.h"
 #include "artnet/packet_art_poll.h"
 #include "artnet/packet_art_poll_reply.h"
+#include "artnet/poll_reply.h"
 #include "wire_test_support.h"
 #include "../tshark_support.h"
 
@@ -164,6 +165,69 @@ TEST(TsharkCrossCheck, WiresharkReadsOurArtPollAndArtPollReply) {
     EXPECT_EQ(r[12], "192.168.7.20");
     EXPECT_EQ(number(r[13]), 2);
     EXPECT_EQ(number(r[14]), 0x0E);
+}
+
+TEST(TsharkCrossCheck, WiresharkReadsTheEnginesOwnArtPollReplies) {
+    if (!tsharkAvailable()) {
+        GTEST_SKIP() << "tshark not found on PATH (Debian package tshark): Wireshark cross-check "
+                        "not run";
+    }
+    // Six inputs under Net 3 / Sub-Net 4 and one output under Net 0 / Sub-Net 1:
+    // three replies, in the order of their Net and Sub-Net.
+    NodeDescription node;
+    node.ipAddress = {2, 0, 0, 1};
+    node.shortName = "zel.artnet";
+    node.longName = "zel.artnet on stage-left";
+    node.inputPorts = {0x345, 0x346, 0x347, 0x348, 0x349, 0x34A};
+    node.outputPorts = {0x012};
+    node.replyCount = 7;
+    node.reportText = "6 senders, 1 receiver";
+    std::vector<Bytes> payloads;
+    for (const PacketArtPollReply& reply : buildPollReplies(node)) payloads.push_back(writeOut(reply).bytes);
+    ASSERT_EQ(payloads.size(), 3u);
+
+    const std::string path = capturePath("engine-reply");
+    writeCapture(path, payloads);
+    const auto rows = dissect(
+        path, {"artnet.header.opcode", "artnet.poll_reply.ip_address", "artnet.poll_reply.port_nr",
+               "artnet.poll_reply.netswitch", "artnet.poll_reply.subswitch",
+               "artnet.poll_reply.short_name", "artnet.poll_reply.long_name",
+               "artnet.poll_reply.node_report", "artnet.poll_reply.num_ports",
+               "artnet.poll_reply.port_types_1", "artnet.poll_reply.swin_1",
+               "artnet.poll_reply.swout_1", "artnet.poll_reply.style",
+               "artnet.poll_reply.bind_ip_address", "artnet.poll_reply.bind_index",
+               "artnet.poll_reply.status2", "artnet.poll_reply.swin_2"});
+    std::remove(path.c_str());
+    ASSERT_EQ(rows.size(), 3u) << "tshark did not dissect the capture";
+    struct Expected {
+        long net, subnet, ports, type1, swin1, swout1;
+        const char* report;
+    };
+    const Expected expected[] = {{0, 1, 1, 0x80, 0, 2, "#0001 [0007] 6 senders, 1 receiver"},
+                                 {3, 4, 4, 0x40, 5, 0, "#0001 [0008] 6 senders, 1 receiver"},
+                                 {3, 4, 2, 0x40, 9, 0, "#0001 [0009] 6 senders, 1 receiver"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("reply " + std::to_string(i + 1));
+        const auto& r = rows[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(number(r[0]), 0x2100);
+        EXPECT_EQ(r[1], "2.0.0.1");
+        EXPECT_EQ(number(r[2]), 6454);
+        EXPECT_EQ(number(r[3]), e.net);
+        EXPECT_EQ(number(r[4]), e.subnet);
+        EXPECT_EQ(r[5], "zel.artnet");
+        EXPECT_EQ(r[6], "zel.artnet on stage-left");
+        EXPECT_EQ(r[7], e.report);
+        EXPECT_EQ(number(r[8]), e.ports);
+        EXPECT_EQ(number(r[9]), e.type1);
+        EXPECT_EQ(number(r[10]), e.swin1);
+        EXPECT_EQ(number(r[11]), e.swout1);
+        EXPECT_EQ(number(r[12]), 0x01);  // StController
+        EXPECT_EQ(r[13], "2.0.0.1");
+        EXPECT_EQ(number(r[14]), static_cast<long>(i + 1));
+        EXPECT_EQ(number(r[15]) & 0x08, 0x08);
+    }
+    EXPECT_EQ(number(rows[1][16]), 6);
 }
 
 #else

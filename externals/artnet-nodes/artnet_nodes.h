@@ -1,0 +1,69 @@
+// The instance record of a zel.artnet.nodes box and the functions that work on
+// it. The record is allocated by the host (which zeroes everything after the
+// object header); the C++ members are constructed in place by artnet_nodes_new
+// and destroyed by artnet_nodes_free.
+//
+// Threads: the engine's I/O thread only offers replies to the store; messages
+// and attributes arrive on the main thread, the two clocks fire on the scheduler
+// thread. `mutex` serialises the settings and the clocks' arming between them and
+// is never held across an outlet call.
+#pragma once
+
+#include "max_api.h"
+
+#include <memory>
+#include <mutex>
+
+namespace zelartnet_nodes {
+class EngineLink;
+class NodeStore;
+}  // namespace zelartnet_nodes
+
+struct t_artnet_nodes {
+    t_object header;
+    std::shared_ptr<zelartnet_nodes::NodeStore> store;
+    std::unique_ptr<zelartnet_nodes::EngineLink> link;
+    std::mutex mutex;
+    bool closing;          // set when freeing begins: clocks neither poll nor re-arm
+    bool ready;            // creation done: `auto` may poll
+    t_clock *gatherClock;  // ends a gathering that `bang` started
+    t_clock *pollClock;    // the next poll of `auto`
+    unsigned pollSeed;     // spreads the `auto` polls over 2.5 to 3 s
+    void *outlet;
+
+    // Attribute values, as the inspector reads them.
+    t_atom_long timeout;
+    char auto_poll;  // the attribute `auto`
+    char unicast;
+    t_symbol *unicast_ip;
+    char alt_broadcast_ip;
+    // unicast_ip as a number, host byte order.
+    unsigned long unicastAddress;
+};
+
+t_class *artnet_nodes_class();
+
+// The host takes every registered function as a `method` and calls it with the
+// signature its registration names.
+template <typename Function>
+method artnet_nodes_method(Function *function) {
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(function));
+}
+
+void *artnet_nodes_new(t_symbol *s, long argc, t_atom *argv);
+void artnet_nodes_free(t_artnet_nodes *x);
+
+void artnet_nodes_register_attributes(t_class *c);
+void artnet_nodes_register_messages(t_class *c);
+
+// The clocks' functions (scheduler thread).
+void artnet_nodes_gather_end(t_artnet_nodes *x);
+void artnet_nodes_poll_tick(t_artnet_nodes *x);
+
+// Starts or stops `auto` polling; the first poll goes out at once.
+void artnet_nodes_set_auto(t_artnet_nodes *x, bool on);
+
+// Art-Net's default wait for replies, and the interval of a controller's polls.
+constexpr t_atom_long ARTNET_NODES_DEFAULT_TIMEOUT_MS = 3000;
+constexpr double ARTNET_NODES_POLL_MIN_MS = 2500;
+constexpr double ARTNET_NODES_POLL_MAX_MS = 3000;

@@ -1,0 +1,29 @@
+// Entry point of the zel.artnet.nodes external: class registration and the
+// banner line.
+
+#include "artnet_nodes.h"
+
+namespace {
+t_class *s_artnet_nodes_class = nullptr;
+}
+
+t_class *artnet_nodes_class() {
+    return s_artnet_nodes_class;
+}
+
+extern "C" C74_EXPORT int main(void) {
+    common_symbols_gettable();
+
+    t_class *c = class_new("zel.artnet.nodes", artnet_nodes_method(artnet_nodes_new),
+                           artnet_nodes_method(artnet_nodes_free),
+                           static_cast<long>(sizeof(t_artnet_nodes)), nullptr, A_GIMME, 0);
+
+    artnet_nodes_register_messages(c);
+    artnet_nodes_register_attributes(c);
+
+    class_register(gensym("box"), c);
+    s_artnet_nodes_class = c;
+
+    object_post(nullptr, "zel.artnet.nodes V1.0 - zel.artnet package");
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Messages and clocks of a zel.artnet.nodes box: `bang` polls and gathers the
+// replies for `timeout` ms, `auto` polls every 2.5 to 3 s and reports the nodes
+// that appear and vanish.
+//
+// Nothing here holds the box's lock while it calls the outlet: whatever is
+// connected may send straight back into this box, from inside the outlet call.
+
+#include "artnet_nodes.h"
+
+#include "engine_link.h"
+#include "node_store.h"
+
+#include "../artnet-in/source_address.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelartnet_nodes::Node;
+
+// Our stand-in declares the outlet calls on t_outlet *, the SDK on void *: the
+// outlet goes in as whatever the call takes.
+template <typename Result, typename Outlet, typename... Rest>
+Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
+    return static_cast<Outlet>(outlet);
+}
+
+void putOut(t_artnet_nodes *x, const char *selector, const std::vector<t_atom> &args) {
+    outlet_anything(asOutlet(outlet_anything, x->outlet), gensym(selector),
+                    static_cast<short>(args.size()), const_cast<t_atom *>(args.data()));
+}
+
+t_symbol *addressSymbol(std::uint32_t address) {
+    return gensym(zelartnet_in::sourceAddressText(address).c_str());
+}
+
+// "<ip> <short name> <long name> <port-address> ...": each name one symbol,
+// spaces and all.
+std::vector<t_atom> describe(const Node &node) {
+    std::vector<t_atom> args(3 + node.portAddresses.size());
+    atom_setsym(&args[0], addressSymbol(node.address));
+    atom_setsym(&args[1], gensym(node.shortName.c_str()));
+    atom_setsym(&args[2], gensym(node.longName.c_str()));
+    for (std::size_t i = 0; i < node.portAddresses.size(); ++i) {
+        atom_setlong(&args[3 + i], node.portAddresses[i]);
+    }
+    return args;
+}
+
+// With the lock held.
+zelartnet_nodes::PollTarget targetOf(const t_artnet_nodes *x) {
+    zelartnet_nodes::PollTarget target;
+    target.unicast = x->unicast != 0;
+    target.unicastAddress = static_cast<std::uint32_t>(x->unicastAddress);
+    target.altBroadcast = x->alt_broadcast_ip != 0;
+    return target;
+}
+
+// With the lock held: 2500 to 3000 ms, a different spread for every box.
+double nextInterval(t_artnet_nodes *x) {
+    x->pollSeed = x->pollSeed * 1664525u + 1013904223u;
+    const unsigned span = static_cast<unsigned>(ARTNET_NODES_POLL_MAX_MS - ARTNET_NODES_POLL_MIN_MS);
+    return ARTNET_NODES_POLL_MIN_MS + static_cast<double>((x->pollSeed >> 8) % (span + 1));
+}
+
+void artnet_nodes_bang(t_artnet_nodes *x) {
+    zelartnet_nodes::PollTarget target;
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        if (x->closing) return;
+        target = targetOf(x);
+    }
+    // A bang during a gathering starts it over.
+    x->store->startGathering();
+    x->link->poll(target);
+    std::lock_guard<std::mutex> guard(x->mutex);
+    clock_fdelay(x->gatherClock, static_cast<double>(x->timeout));
+}
+
+void artnet_nodes_assist(t_artnet_nodes *, void *, long m, long, char *s) {
+    // 1 is the inlet, 2 the outlet; the host's buffer holds 512 bytes.
+    const char *text = m == 2 ? "node <ip> <short name> <long name> <port-address> ..., done <count>, "
+                                "add ..., remove <ip>"
+                              : "bang: poll the network, attributes";
+    std::snprintf(s, 512, "%s", text);
+}
+
+}  // namespace
+
+void artnet_nodes_gather_end(t_artnet_nodes *x) {
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        if (x->closing) return;
+    }
+    const std::vector<Node> nodes = x->store->finishGathering();
+    for (const Node &node : nodes) putOut(x, "node", describe(node));
+    t_atom count;
+    atom_setlong(&count, static_cast<t_atom_long>(nodes.size()));
+    putOut(x, "done", {count});
+}
+
+void artnet_nodes_poll_tick(t_artnet_nodes *x) {
+    zelartnet_nodes::PollTarget target;
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        if (x->closing || !x->auto_poll) return;
+        target = targetOf(x);
+    }
+    // What answered the poll before this one counts up to here.
+    const zelartnet_nodes::Changes changes = x->store->closeInterval();
+    x->link->poll(target);
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        if (!x->closing && x->auto_poll) clock_fdelay(x->pollClock, nextInterval(x));
+    }
+    for (std::uint32_t address : changes.removed) {
+        t_atom ip;
+        atom_setsym(&ip, addressSymbol(address));
+        putOut(x, "remove", {ip});
+    }
+    for (const Node &node : changes.added) putOut(x, "add", describe(node));
+}
+
+void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {
+    zelartnet_nodes::PollTarget target;
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        x->auto_poll = on ? 1 : 0;
+        clock_unset(x->pollClock);
+        if (!on || x->closing) {
+            x->store->setTracking(false);
+            return;
+        }
+        target = targetOf(x);
+        x->store->setTracking(true);
+    }
+    x->link->poll(target);
+    std::lock_guard<std::mutex> guard(x->mutex);
+    if (!x->closing && x->auto_poll) clock_fdelay(x->pollClock, nextInterval(x));
+}
+
+void artnet_nodes_register_messages(t_class *c) {
+    class_addmethod(c, artnet_nodes_method(artnet_nodes_assist), "assist", A_CANT, 0);
+    class_addmethod(c, artnet_nodes_method(artnet_nodes_bang), "bang", 0);
+}

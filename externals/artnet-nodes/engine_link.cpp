@@ -1,0 +1,103 @@
+#include "engine_link.h"
+
+#include "node_store.h"
+
+#include "artnet/engine_share.h"
+#include "artnet/input_listener.h"
+#include "artnet/packet_art_poll_reply.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace zelartnet_nodes {
+
+namespace {
+
+template <std::size_t N>
+std::string text(const std::array<std::uint8_t, N> &field) {
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return std::string(field.begin(), end);
+}
+
+// A node's ports as Port-Addresses: Net, Sub-Net and the port's own universe.
+// Output ports (which take Art-Net in) and input ports alike.
+std::vector<std::int32_t> portAddresses(const zelartnet::PacketArtPollReply &reply) {
+    const std::int32_t top = (reply.netSwitch & 0x7F) << 8 | (reply.subSwitch & 0x0F) << 4;
+    const std::size_t ports = std::min<std::size_t>(reply.numPortsLo, 4);
+    std::vector<std::int32_t> out;
+    for (std::size_t i = 0; i < ports; ++i) {
+        if (reply.portTypes[i] & 0x80) out.push_back(top | (reply.swOut[i] & 0x0F));
+        if (reply.portTypes[i] & 0x40) out.push_back(top | (reply.swIn[i] & 0x0F));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Covers no Port-Address (channel count 0): it wants only the replies.
+class ReplyListener : public zelartnet::InputListener {
+public:
+    explicit ReplyListener(std::shared_ptr<NodeStore> store) : store_(std::move(store)) {}
+
+    std::int32_t channelCount() const override { return 0; }
+    std::int32_t universe() const override { return 0; }
+    std::int32_t subnet() const override { return 0; }
+    std::int32_t net() const override { return 0; }
+    void deliver(const zelartnet::PacketArtOutput &) override {}
+
+    void deliverPollReply(const zelartnet::PacketArtPollReply &reply,
+                          const zelartnet::DatagramSource &source) override {
+        Node node;
+        const auto &ip = reply.ipAddress;
+        node.address = std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 |
+                       std::uint32_t{ip[2]} << 8 | ip[3];
+        // A node that does not fill in its address is listed under its sender's.
+        if (node.address == 0) node.address = source.address;
+        if (node.address == 0) return;
+        node.shortName = text(reply.shortName);
+        node.longName = text(reply.longName);
+        node.portAddresses = portAddresses(reply);
+        store_->offer(node);
+    }
+
+private:
+    const std::shared_ptr<NodeStore> store_;
+};
+
+}  // namespace
+
+struct EngineLink::Parts {
+    std::shared_ptr<zelartnet::ArtNetCore> core;
+    std::shared_ptr<ReplyListener> listener;
+};
+
+EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<NodeStore> store, std::string *error) {
+    try {
+        auto parts = std::make_unique<Parts>();
+        parts->listener = std::make_shared<ReplyListener>(std::move(store));
+        parts->core = zelartnet::joinEngineAsListener(parts->listener);
+        return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
+    } catch (const zelartnet::EngineSocketError &e) {
+        if (error) *error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
+    } catch (const std::exception &e) {
+        if (error) *error = std::string("cannot start the Art-Net engine: ") + e.what();
+    } catch (...) {
+        if (error) *error = "cannot start the Art-Net engine";
+    }
+    return nullptr;
+}
+
+EngineLink::~EngineLink() {
+    if (!parts_) return;
+    parts_->listener.reset();
+    std::shared_ptr<zelartnet::Controller> none;
+    zelartnet::leaveEngine(parts_->core, none);
+}
+
+void EngineLink::poll(const PollTarget &target) {
+    zelartnet::sendArtPoll(*parts_->core, target.unicast, target.unicastAddress, target.altBroadcast);
+}
+
+}  // namespace zelartnet_nodes

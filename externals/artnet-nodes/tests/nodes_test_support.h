@@ -1,0 +1,216 @@
+// Shared pieces of the zel.artnet.nodes tests: the built externals loaded into
+// the stand-in host, nodes played by test sockets that answer ArtPoll, and the
+// box's output as text. Every test binds UDP 6454 through the engine: run them
+// through scripts/in-netns.sh.
+#pragma once
+
+#include <maxhost/host.h>
+
+#include "artnet/art_net_core.h"
+#include "artnet/input_listener.h"
+#include "artnet/packet_art_poll_reply.h"
+#include "artnet/tests/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nodes_test {
+
+using enginetest::Bytes;
+using maxhost::Atoms;
+using maxhost::Box;
+using maxhost::Host;
+using namespace std::chrono_literals;
+
+inline Host &host() {
+    return Host::instance();
+}
+
+inline const maxhost::LoadResult &loadExternals() {
+    static const maxhost::LoadResult loaded = [] {
+        // The input and controller boxes too: the box lists what they announce.
+        maxhost::LoadResult r = host().load(ZEL_IN_EXTERNAL);
+        if (r.ok) r = host().load(ZEL_CONTROLLER_EXTERNAL);
+        if (r.ok) r = host().load(ZEL_NODES_EXTERNAL);
+        return r;
+    }();
+    return loaded;
+}
+
+// What a node says about itself: one reply per entry of `ports` (BindIndex 1,
+// 2, ...), each with up to four output ports under one Net and Sub-Net.
+struct NodeReplies {
+    std::array<std::uint8_t, 4> ip{};
+    std::string shortName;
+    std::string longName;
+    std::vector<std::vector<unsigned>> ports;  // Port-Addresses per reply
+
+    std::vector<Bytes> encode() const {
+        std::vector<Bytes> out;
+        for (std::size_t b = 0; b < ports.size(); ++b) {
+            zelartnet::PacketArtPollReply r;
+            r.ipAddress = ip;
+            std::memcpy(r.shortName.data(), shortName.data(), std::min<std::size_t>(shortName.size(), 17));
+            std::memcpy(r.longName.data(), longName.data(), std::min<std::size_t>(longName.size(), 63));
+            const std::vector<unsigned> &p = ports[b];
+            if (!p.empty()) {
+                r.netSwitch = static_cast<std::uint8_t>(p[0] >> 8);
+                r.subSwitch = static_cast<std::uint8_t>(p[0] >> 4 & 0x0F);
+            }
+            r.numPortsLo = static_cast<std::uint8_t>(p.size());
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                r.portTypes[i] = 0x80;
+                r.swOut[i] = static_cast<std::uint8_t>(p[i] & 0x0F);
+            }
+            r.style = 0x00;  // StNode
+            r.bindIp = ip;
+            r.bindIndex = static_cast<std::uint8_t>(b + 1);
+            std::uint8_t buffer[zelartnet::maxPacketSize];
+            std::uint8_t *cursor = buffer;
+            r.write(cursor);
+            out.emplace_back(buffer, cursor);
+        }
+        return out;
+    }
+};
+
+inline bool isArtPoll(const std::uint8_t *d, long n) {
+    return n >= 14 && std::memcmp(d, "Art-Net", 8) == 0 && d[8] == 0x00 && d[9] == 0x20;
+}
+
+#ifdef __linux__
+// Test sockets on 127.0.0.x:6454 that play nodes. The first one listens: for
+// every ArtPoll it receives, each node that is `answering` sends its replies to
+// where the poll came from, from its own socket.
+class FakeNodes {
+public:
+    struct Member {
+        enginetest::RawSocket socket;
+        NodeReplies replies;
+        std::atomic<bool> answering{true};
+    };
+
+    explicit FakeNodes(const std::vector<std::pair<const char *, NodeReplies>> &nodes) {
+        for (const auto &[address, replies] : nodes) {
+            auto m = std::make_unique<Member>();
+            m->socket.reuseAddress();
+            m->socket.bind(address, 6454);
+            m->replies = replies;
+            members_.push_back(std::move(m));
+        }
+        const timeval tick{0, 20000};
+        enginetest::setOption(members_[0]->socket.fd(), SOL_SOCKET, SO_RCVTIMEO, tick);
+        reader_ = std::thread([this] { read(); });
+    }
+    ~FakeNodes() {
+        stop_ = true;
+        reader_.join();
+    }
+
+    void setAnswering(std::size_t node, bool on) { members_[node]->answering = on; }
+    // ArtPolls the first node received so far.
+    int polls() const { return polls_.load(); }
+
+private:
+    void read() {
+        while (!stop_) {
+            std::uint8_t buffer[1024];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(members_[0]->socket.fd(), buffer, sizeof buffer, 0,
+                                         reinterpret_cast<sockaddr *>(&from), &length);
+            if (n < 0 || !isArtPoll(buffer, n)) continue;
+            for (auto &m : members_) {
+                if (!m->answering) continue;
+                for (const Bytes &reply : m->replies.encode()) {
+                    ::sendto(m->socket.fd(), reply.data(), reply.size(), 0,
+                             reinterpret_cast<sockaddr *>(&from), sizeof from);
+                }
+            }
+            ++polls_;
+        }
+    }
+
+    std::vector<std::unique_ptr<Member>> members_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> polls_{0};
+    std::thread reader_;
+};
+#endif
+
+#ifdef __linux__
+// Counts the ArtPollReply packets the engine hands to its listeners. Registered
+// after a box's own listener, so once it has seen a reply the box has too: the
+// engine serves its listeners in order on one thread. Natively the boxes and
+// the test share one engine.
+class ReplyCounter : public zelartnet::InputListener {
+public:
+    std::int32_t channelCount() const override { return 0; }
+    std::int32_t universe() const override { return 0; }
+    std::int32_t subnet() const override { return 0; }
+    std::int32_t net() const override { return 0; }
+    void deliver(const zelartnet::PacketArtOutput &) override {}
+    void deliverPollReply(const zelartnet::PacketArtPollReply &,
+                          const zelartnet::DatagramSource &) override {
+        ++count_;
+    }
+    bool waitFor(int count, std::chrono::milliseconds timeout = 10s) const {
+        return enginetest::eventually([&] { return count_.load() >= count; }, timeout);
+    }
+    int count() const { return count_.load(); }
+
+private:
+    std::atomic<int> count_{0};
+};
+
+// The engine the boxes of this process share, and a counter on it.
+struct EngineWatch {
+    std::shared_ptr<zelartnet::ArtNetCore> core = zelartnet::ArtNetCore::instance();
+    std::shared_ptr<ReplyCounter> replies = std::make_shared<ReplyCounter>();
+    EngineWatch() { core->addInputListener(replies); }
+    std::uint64_t sent() const { return core->udpService().statistics().queued; }
+};
+#endif
+
+// The box's messages as text: "node 127.0.0.2 fake \"Fake Node\" 1 2".
+inline std::vector<std::string> texts(const Box &box) {
+    std::vector<std::string> out;
+    for (const maxhost::OutletEvent &e : box.events()) out.push_back(e.text());
+    return out;
+}
+
+inline std::vector<std::string> errorTexts() {
+    std::vector<std::string> out;
+    for (const maxhost::ConsoleLine &line : host().console()) {
+        if (line.kind == maxhost::ConsoleLine::Kind::error) out.push_back(line.text);
+    }
+    return out;
+}
+
+// Every test starts from a host with the externals loaded, no boxes, an empty
+// console and virtual time at 0.
+class NodesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host().reset();
+        const maxhost::LoadResult &load = loadExternals();
+        ASSERT_TRUE(load.ok) << load.error;
+        host().clear_console();
+    }
+    void TearDown() override { host().reset(); }
+
+    Box &create(const std::string &text, const std::string &name = "") {
+        std::string error;
+        Box *box = host().create(text, name, &error);
+        if (!box) throw std::runtime_error("cannot create \"" + text + "\": " + error);
+        return *box;
+    }
+};
+
+}  // namespace nodes_test
