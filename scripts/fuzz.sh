@@ -22,12 +22,12 @@ cmake --build --preset fuzz -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target par
 corpus=$build/corpus
 artifacts=$build/artifacts
 mkdir -p "$corpus" "$artifacts"
-cp -f artnet/fuzz/corpus/* "$corpus/"
+cp -f artnet/wire/fuzz/corpus/* "$corpus/"
 summary=$build/fuzz-summary.txt
 log=$build/fuzz.log
 
 args=(-max_len=1024 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-      -dict=artnet/fuzz/artnet.dict
+      -dict=artnet/wire/fuzz/artnet.dict
       "-artifact_prefix=$artifacts/")
 [[ -n "$seconds" ]] && args+=("-max_total_time=$seconds")
 

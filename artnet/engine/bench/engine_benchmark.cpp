@@ -10,11 +10,11 @@
 // the kernel), their ratio, the time the calling thread spends inside
 // Controller::send per universe, and the heap allocations per datagram in steady
 // state; then the peak memory of one output at 32512 universes.
-#include "artnet/art_net_core.h"
-#include "artnet/art_net_udp_service.h"
-#include "artnet/controller.h"
-#include "artnet/packet_art_output.h"
-#include "artnet/bench/capture_socket.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/testing/capture_socket.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

@@ -1,10 +1,10 @@
-#include "artnet/art_net_core.h"
+#include "artnet/engine/art_net_core.h"
 
-#include "artnet/controller.h"
-#include "artnet/input_listener.h"
-#include "artnet/packet.h"
-#include "artnet/packet_art_output.h"
-#include "artnet/process_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/engine/input_listener.h"
+#include "artnet/wire/packet.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/engine/process_core.h"
 
 #include <algorithm>
 #include <cstdint>

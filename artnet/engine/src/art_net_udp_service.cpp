@@ -1,6 +1,6 @@
-#include "artnet/art_net_udp_service.h"
+#include "artnet/engine/art_net_udp_service.h"
 
-#include "artnet/parse_packet.h"
+#include "artnet/wire/parse_packet.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>

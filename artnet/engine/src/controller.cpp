@@ -1,8 +1,8 @@
-#include "artnet/controller.h"
+#include "artnet/engine/controller.h"
 
-#include "artnet/art_net_core.h"
-#include "artnet/art_net_udp_service.h"
-#include "artnet/packet_art_output.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/wire/packet_art_output.h"
 
 #include <boost/asio/ip/udp.hpp>
 

@@ -1,7 +1,7 @@
-#include "artnet/engine_share.h"
+#include "artnet/engine/engine_share.h"
 
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
 
 #include <boost/system/system_error.hpp>
 

@@ -1,4 +1,4 @@
-#include "artnet/ipv4_address.h"
+#include "artnet/engine/ipv4_address.h"
 
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/system/error_code.hpp>

@@ -1,4 +1,4 @@
-#include "artnet/process_core.h"
+#include "artnet/engine/process_core.h"
 
 #ifdef _WIN32
 #  include <windows.h>

@@ -1,7 +1,7 @@
 // What a Controller puts on the wire, captured on 127.0.0.2:6454.
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
-#include "engine_test_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // What a Controller puts on the wire, decoded by Wireshark's Art-Net dissector:
 // every Length even and at least 2, no Port-Address above 32767, the channel
 // bytes with their padding zero. Captured on 127.0.0.2:6454.
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
-#include "engine_test_support.h"
-#include "tshark_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/tshark_support.h"
 
 #include <gtest/gtest.h>
 

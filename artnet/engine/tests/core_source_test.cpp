@@ -1,8 +1,8 @@
 // Listeners learn where each ArtDmx came from: the sender's IPv4 address and
 // UDP port, as the socket reported them. Listeners that only take `deliver`
 // keep receiving every packet.
-#include "artnet/art_net_core.h"
-#include "engine_test_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Lifetime of the process-wide engine and the delivery of received ArtDmx.
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_poll_reply.h"
-#include "artnet/packet_art_timecode.h"
-#include "engine_test_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>

@@ -3,10 +3,10 @@
 // 2.0.0.1/8 and 10.0.0.1/8, the receiving side 2.0.0.2/8 and 10.0.0.2/8 and a
 // socket on 0.0.0.0:6454 that records each datagram's destination address.
 // Nothing here is ever sent from a namespace the test did not create.
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
-#include "engine_test_support.h"
-#include "netns_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/netns_support.h"
 
 #include <gtest/gtest.h>
 

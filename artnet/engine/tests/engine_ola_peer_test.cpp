@@ -4,10 +4,10 @@
 // 2.0.0.2 with input ports for Port-Addresses 1 and 2, and the test reads what
 // OLA universes 1 and 2 hold from olad's own web API, on the receiving
 // namespace's loopback. Nothing is sent from any namespace the test did not make.
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
-#include "engine_test_support.h"
-#include "netns_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/netns_support.h"
 
 #include <gtest/gtest.h>
 

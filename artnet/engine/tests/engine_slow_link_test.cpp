@@ -3,10 +3,10 @@
 // bucket (tc qdisc tbf). The far end has no address; a permanent neighbour entry
 // sends frames for 2.0.0.2 to it without ARP, and its receive counter tells how
 // many datagrams crossed the link. Nothing is sent from any other namespace.
-#include "artnet/art_net_core.h"
-#include "artnet/controller.h"
-#include "engine_test_support.h"
-#include "netns_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/netns_support.h"
 
 #include <gtest/gtest.h>
 

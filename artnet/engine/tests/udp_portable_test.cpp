@@ -2,10 +2,10 @@
 // platform the engine ships for (natively here, under Wine for the Windows
 // builds): the send path without sendmmsg, the Windows receive-loop fix and the
 // teardown of the Windows socket layer. Binds UDP port 6454.
-#include "artnet/art_net_core.h"
-#include "artnet/art_net_udp_service.h"
-#include "artnet/controller.h"
-#include "artnet/packet_art_output.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_output.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>

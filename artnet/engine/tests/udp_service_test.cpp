@@ -1,11 +1,11 @@
 // The receive loop of the transport and its send queue, on loopback.
-#include "artnet/art_net_core.h"
-#include "artnet/art_net_udp_service.h"
-#include "artnet/controller.h"
-#include "artnet/packet_art_output.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_timecode.h"
-#include "engine_test_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Cost of the wire layer's two hot paths: writing an ArtDmx for every universe of
 // every output, and decoding (or refusing) every datagram that reaches port 6454.
-#include "artnet/packet_art_output.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_poll_reply.h"
-#include "artnet/packet_art_timecode.h"
-#include "artnet/parse_packet.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/wire/parse_packet.h"
 
 #include <benchmark/benchmark.h>
 

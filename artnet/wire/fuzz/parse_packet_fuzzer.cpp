@@ -1,11 +1,11 @@
 // libFuzzer target for parsePacket: any datagram, however hostile, must decode or
 // be refused without touching memory outside its buffers, and whatever decodes
 // must hold the packet invariants and survive a write/parse round trip intact.
-#include "artnet/packet_art_output.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_poll_reply.h"
-#include "artnet/packet_art_timecode.h"
-#include "artnet/parse_packet.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/wire/parse_packet.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <cstring>
 

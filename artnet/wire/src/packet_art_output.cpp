@@ -1,4 +1,4 @@
-#include "artnet/packet_art_output.h"
+#include "artnet/wire/packet_art_output.h"
 
 #include <algorithm>
 #include <cstring>

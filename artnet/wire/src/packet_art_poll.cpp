@@ -1,4 +1,4 @@
-#include "artnet/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll.h"
 
 namespace zelartnet {
 

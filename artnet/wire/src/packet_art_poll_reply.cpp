@@ -1,4 +1,4 @@
-#include "artnet/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_poll_reply.h"
 
 #include <algorithm>
 #include <cstring>

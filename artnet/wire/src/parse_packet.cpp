@@ -1,9 +1,9 @@
-#include "artnet/parse_packet.h"
+#include "artnet/wire/parse_packet.h"
 
-#include "artnet/packet_art_output.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_poll_reply.h"
-#include "artnet/packet_art_timecode.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_timecode.h"
 
 #include <cstring>
 

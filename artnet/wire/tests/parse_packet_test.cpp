@@ -1,8 +1,8 @@
-#include "artnet/packet_art_output.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_poll_reply.h"
-#include "artnet/packet_art_timecode.h"
-#include "artnet/parse_packet.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/wire/parse_packet.h"
 #include "wire_test_support.h"
 
 #include <gtest/gtest.h>

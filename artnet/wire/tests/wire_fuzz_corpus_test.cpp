@@ -1,6 +1,6 @@
 // Replays the fuzzer's seed corpus and its kept crash inputs through parsePacket.
-#include "artnet/packet_art_output.h"
-#include "artnet/parse_packet.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/parse_packet.h"
 #include "wire_test_support.h"
 
 #include <gtest/gtest.h>

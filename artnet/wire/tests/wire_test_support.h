@@ -2,7 +2,7 @@
 // expected bytes never come from the offset tables under test.
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Cross-check against an independent decoder: Wireshark's Art-Net dissector reads
 // a capture file of packets written by us. No live capture, no network traffic.
-#include "artnet/packet_art_output.h"
-#include "artnet/packet_art_poll.h"
-#include "artnet/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
 #include "wire_test_support.h"
-#include "../tshark_support.h"
+#include "artnet/testing/tshark_support.h"
 
 #include <gtest/gtest.h>
 

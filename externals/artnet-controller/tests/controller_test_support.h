@@ -5,9 +5,9 @@
 
 #include <maxhost/host.h>
 
-#include "artnet/packet_art_output.h"
-#include "artnet/parse_packet.h"
-#include "artnet/tests/engine_test_support.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/parse_packet.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

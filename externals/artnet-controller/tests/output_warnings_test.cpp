@@ -6,8 +6,8 @@
 #include "controller_test_support.h"
 
 #if defined(__linux__)
-#include "artnet/art_net_udp_service.h"
-#include "artnet/tests/netns_support.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/testing/netns_support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 
 #include <maxhost/host.h>
 
-#include "artnet/tests/engine_test_support.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 

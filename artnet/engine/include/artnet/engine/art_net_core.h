@@ -7,7 +7,7 @@
 // threads before it returns; the next `instance()` builds a fresh engine.
 #pragma once
 
-#include "artnet/art_net_udp_service.h"
+#include "artnet/engine/art_net_udp_service.h"
 
 #include <atomic>
 #include <condition_variable>

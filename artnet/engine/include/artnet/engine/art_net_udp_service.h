@@ -15,7 +15,7 @@
 // datagram (waking the idle I/O thread costs one small allocation per output).
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

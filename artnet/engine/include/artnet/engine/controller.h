@@ -7,7 +7,7 @@
 // and writes them on its own threads. Free of Boost, as the externals include it.
 #pragma once
 
-#include "artnet/ipv4_address.h"
+#include "artnet/engine/ipv4_address.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // namespace (scripts/in-netns.sh).
 #pragma once
 
-#include "artnet/input_listener.h"
-#include "artnet/packet_art_output.h"
+#include "artnet/engine/input_listener.h"
+#include "artnet/wire/packet_art_output.h"
 
 #ifdef _WIN32
 #  include <winsock2.h>

@@ -1,7 +1,7 @@
 // ArtDmx (OpOutput): one universe of up to 512 DMX channel values.
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <array>
 #include <cstddef>

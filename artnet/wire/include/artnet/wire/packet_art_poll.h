@@ -1,7 +1,7 @@
 // ArtPoll (OpPoll): a controller's discovery request. Decoded, never sent.
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <cstddef>
 #include <cstdint>

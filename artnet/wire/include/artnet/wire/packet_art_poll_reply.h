@@ -1,7 +1,7 @@
 // ArtPollReply (OpPollReply): a node's answer to ArtPoll. Decoded, never sent.
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <array>
 #include <cstddef>

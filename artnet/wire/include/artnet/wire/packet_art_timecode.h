@@ -1,7 +1,7 @@
 // ArtTimeCode (OpTimeCode): one time code frame. Decoded, never sent.
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <cstddef>
 #include <cstdint>

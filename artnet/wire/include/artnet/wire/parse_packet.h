@@ -1,7 +1,7 @@
 // Turns one received datagram into a packet object of the kind its OpCode names.
 #pragma once
 
-#include "artnet/packet.h"
+#include "artnet/wire/packet.h"
 
 #include <cstddef>
 #include <cstdint>
