@@ -1,8 +1,8 @@
 #include "demo_commands.h"
 
-#include "artnet/art_net_core.h"
-#include "tools/artnet-monitor/art_net_monitor.h"
-#include "tools/artnet-monitor/monitor_view.h"
+#include "artnet/engine/art_net_core.h"
+#include "art_net_monitor.h"
+#include "monitor_view.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,9 +79,35 @@ struct DemoCommands::Impl {
     std::unique_ptr<zelmonitor::MonitorView> view;
     std::uint64_t linesSeen = 0;
 
+    // The controller's bangs, dozens a second, are counted instead of printed, by
+    // "<box>.<outlet>", and reported as one line each before the summary.
+    std::map<std::string, std::uint64_t> unprintedBangs;
+
     Impl(ScriptRunner &r, Host &h, DemoOptions o) : runner(r), host(h), options(o) {}
 
-    ~Impl() { stopView(); }
+    ~Impl() {
+        stopView();
+        reportBangs();
+    }
+
+    // On the sending thread: whether the runner prints this outlet send.
+    bool printed(const OutletEvent &e) {
+        if (e.selector != "bang" || e.object == nullptr ||
+            std::string(object_classname(e.object)->s_name) != "zel.artnet.controller")
+            return true;
+        std::lock_guard<std::mutex> lock(recordMutex);
+        ++unprintedBangs[e.box + "." + std::to_string(e.outlet)];
+        return false;
+    }
+
+    void reportBangs() {
+        std::map<std::string, std::uint64_t> counts;
+        {
+            std::lock_guard<std::mutex> lock(recordMutex);
+            counts.swap(unprintedBangs);
+        }
+        for (const auto &[outlet, n] : counts) runner.emit(outlet + ": " + std::to_string(n) + " bangs");
+    }
 
     // On the sending thread, for every outlet send of every box.
     void onOutlet(const OutletEvent &e) {
@@ -247,6 +273,7 @@ struct DemoCommands::Impl {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         stopView();
+        reportBangs();
 
         std::vector<std::string> lines;
         std::string problem;
@@ -288,6 +315,7 @@ std::unique_ptr<DemoCommands> add_demo_commands(ScriptRunner &runner, Host &host
     auto impl = std::make_unique<DemoCommands::Impl>(runner, host, options);
     DemoCommands::Impl *d = impl.get();
     runner.add_outlet_tap([d](const OutletEvent &e) { d->onOutlet(e); });
+    runner.set_outlet_filter([d](const OutletEvent &e) { return d->printed(e); });
     runner.add_console_tap([d](const ConsoleLine &l) { d->onConsole(l); });
     runner.add_command("monitor", [d](const std::string &rest) { return d->monitorCommand(rest); });
     runner.add_command("chase", [d](const std::string &rest) { return d->chaseCommand(rest); });

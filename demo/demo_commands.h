@@ -1,4 +1,4 @@
-// The demo commands of the command-line host: an Art-Net monitor on the engine's
+// The demo's commands, added to the command-line host's script runner: an Art-Net monitor on the engine's
 // core, a chase generator and a closing summary.
 //
 //   monitor <first port-address> <universes>   watch the ArtDmx that comes back to the
@@ -15,9 +15,11 @@
 // The monitor registers with the process's one ArtNetCore, the engine the controller
 // boxes use (the engine is a shared library in this build, so the host and the
 // externals it loads share it). It counts, per box, every output (outlet bang) and
-// the universes it carried, read from the box's num_channels at the bang.
-#ifndef ZEL_MAXHOST_CLI_DEMO_COMMANDS_H
-#define ZEL_MAXHOST_CLI_DEMO_COMMANDS_H
+// the universes it carried, read from the box's num_channels at the bang. The
+// controller's bangs are not printed one by one: a line "<box>.<outlet>: <n> bangs"
+// before the summary counts them.
+#ifndef ZEL_DEMO_DEMO_COMMANDS_H
+#define ZEL_DEMO_DEMO_COMMANDS_H
 
 #include "script.h"
 
@@ -49,4 +51,4 @@ private:
 }  // namespace cli
 }  // namespace maxhost
 
-#endif  // ZEL_MAXHOST_CLI_DEMO_COMMANDS_H
+#endif  // ZEL_DEMO_DEMO_COMMANDS_H

@@ -1,7 +1,7 @@
-// The main job as the test command runs it: the command-line host plays the demo
+// The main job as the test command runs it: the demo program plays the demo
 // script in plain-output mode, and what it prints must agree with itself: the
-// outputs it saw the box make (one printed bang each), the datagrams the box handed
-// over, universe by universe, and the datagrams the monitor got back.
+// outputs it saw the box make (its bangs, counted on one line), the datagrams the
+// box handed over, universe by universe, and the datagrams the monitor got back.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct DemoRun {
 };
 
 DemoRun runScript(const std::string& script) {
-    const std::string command = std::string("'") + ZEL_MAXHOST + "' --plain --externals '" + ZEL_EXTERNALS_DIR +
+    const std::string command = std::string("'") + ZEL_DEMO + "' --plain --externals '" + ZEL_EXTERNALS_DIR +
                                 "' '" + script + "' 2>&1";
     DemoRun r;
     FILE* pipe = popen(command.c_str(), "r");
@@ -47,17 +47,19 @@ TEST(Demo, SummaryAgreesWithWhatTheBoxSentAndTheMonitorReceived) {
     ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.out;
     const std::string& out = run.out;
 
-    long bangLines = 0, monitorLines = 0, outputs = -1, consoleErrors = -1;
+    long bangs = -1, bangLineCount = 0, monitorLines = 0, outputs = -1, consoleErrors = -1;
     std::map<int, Universe> universes;
     const std::regex outputsRe(R"(^summary: box ctl \(zel\.artnet\.controller\): (\d+) outputs$)");
     const std::regex universeRe(
         R"(^summary: port-address (\d+) \(\d+:\d+:\d+\): sent (\d+) datagrams (\d+) rate ([0-9.]+)/s sequence-breaks (\d+)$)");
     const std::regex errorsRe(R"(^summary: console errors (\d+)$)");
+    const std::regex bangsRe(R"(^ctl\.0: (\d+) bangs$)");
     std::istringstream lines(out);
     std::string line;
     std::smatch m;
     while (std::getline(lines, line)) {
-        if (line == "ctl.0: bang") ++bangLines;
+        if (line.rfind("ctl.0: bang", 0) == 0) ++bangLineCount;
+        if (std::regex_match(line, m, bangsRe)) bangs = std::stol(m[1]);
         if (line.rfind("monitor ", 0) == 0 && line.find(" port-address ") != std::string::npos) ++monitorLines;
         EXPECT_NE(line.rfind("error:", 0), 0u) << line;
         if (std::regex_match(line, m, outputsRe)) outputs = std::stol(m[1]);
@@ -73,7 +75,8 @@ TEST(Demo, SummaryAgreesWithWhatTheBoxSentAndTheMonitorReceived) {
 
     // Forced Framerate at 44 outputs a second for four seconds: well over a hundred.
     EXPECT_GT(outputs, 100) << out;
-    EXPECT_EQ(outputs, bangLines) << "every output bangs once, and every bang is printed";
+    EXPECT_EQ(outputs, bangs) << "every output bangs once, and the bangs line counts them all";
+    EXPECT_EQ(bangLineCount, 0) << "the bangs are summarised, not printed one by one";
     EXPECT_EQ(consoleErrors, 0);
     EXPECT_GT(monitorLines, 0) << "the monitor printed no plain lines";
     ASSERT_EQ(universes.size(), 4u) << out;
