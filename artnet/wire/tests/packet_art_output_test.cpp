@@ -99,24 +99,9 @@ TEST_P(DmxWire, ReadsTheWireTable) {
 INSTANTIATE_TEST_SUITE_P(Cases, DmxWire, ::testing::ValuesIn(dmxCases),
                          [](const auto& param) { return param.param.name; });
 
-TEST(DmxWire, PortAddress0x0123PutsSubUniAt14AndNetAt15) {
-    PacketArtOutput packet;
-    packet.net = 0x01;
-    packet.subUni = 0x23;
-    packet.setLength(0);
-    const Bytes bytes = writeOut(packet).bytes;
-    ASSERT_EQ(bytes.size(), 18u);
-    EXPECT_EQ(bytes[14], 0x23);
-    EXPECT_EQ(bytes[15], 0x01);
-    EXPECT_EQ(packet.portAddress(), 0x0123);
-}
-
-TEST(DmxWire, ConstructorSetsOpCodeAndZeroLength) {
-    const PacketArtOutput packet;
-    EXPECT_EQ(packet.opCode, 0x5000);
-    EXPECT_EQ(packet.lengthHi, 0);
-    EXPECT_EQ(packet.lengthLo, 0);
-    EXPECT_EQ(writeOut(packet).bytes.size(), 18u);
+// A packet as constructed is an ArtDmx of no channels to Port-Address 0.
+TEST(DmxWire, DefaultPacketWritesAnEmptyArtDmx) {
+    EXPECT_EQ(writeOut(PacketArtOutput()).bytes, dmxDatagram(0, 0, 0, 0, 0, {}));
 }
 
 TEST(DmxWire, SetLengthSplitsHighAndLowAndKeepsAtMost512) {

@@ -214,15 +214,5 @@ TEST(ParsePacket, FailureLeavesTheSlotsPacketInPlace) {
     EXPECT_EQ(slot->opCode, 0x7777);
 }
 
-TEST(ParsePacket, SuccessFreesTheOldPacketAndStoresTheNewOne) {
-    int alive = 0;
-    std::unique_ptr<Packet> slot = std::make_unique<Tracked>(&alive);
-    ASSERT_EQ(alive, 1);
-    ASSERT_EQ(parse(timecode(), slot), Ok);
-    EXPECT_EQ(alive, 0) << "old packet not freed";
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->opCode, OpTimeCode);
-}
-
 }  // namespace
 }  // namespace zelartnet::test

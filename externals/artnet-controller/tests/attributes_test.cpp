@@ -262,13 +262,6 @@ TEST_F(Attributes, NonNumericChannelCountKeepsTheChannels) {
     EXPECT_EQ(got[1][18 + 87], 9);
 }
 
-TEST_F(Attributes, ErrorLineNamesTheClass) {
-    box().set_attr("unicast_ip", atoms("foo"));
-    const std::vector<maxhost::ConsoleLine> lines = host().console();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().line(), "zel.artnet.controller: foo is not a valid IP address");
-}
-
 TEST_F(Attributes, ModeReadsBackAsStored) {
     // Declared "char", stored in 32 bits and read by its own getter: values
     // outside the enumeration come back unchanged too.

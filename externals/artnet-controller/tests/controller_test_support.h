@@ -80,7 +80,10 @@ inline std::string attrText(const Box &box, const std::string &name) {
 inline std::vector<std::string> errorTexts() {
     std::vector<std::string> out;
     for (const maxhost::ConsoleLine &line : host().console()) {
-        if (line.kind == maxhost::ConsoleLine::Kind::error) out.push_back(line.text);
+        if (line.kind != maxhost::ConsoleLine::Kind::error) continue;
+        // Posted on the box, so that Max's console names the class.
+        EXPECT_EQ(line.object_class, "zel.artnet.controller") << line.text;
+        out.push_back(line.text);
     }
     return out;
 }
