@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
-namespace maxhost {
-namespace cli {
+namespace zeldemo {
+
+using namespace maxhost;
+using namespace maxhost::cli;
 
 namespace {
 
@@ -311,7 +313,7 @@ DemoCommands::DemoCommands(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 
 DemoCommands::~DemoCommands() = default;
 
-std::unique_ptr<DemoCommands> add_demo_commands(ScriptRunner &runner, Host &host, DemoOptions options) {
+std::unique_ptr<DemoCommands> addDemoCommands(ScriptRunner &runner, Host &host, DemoOptions options) {
     auto impl = std::make_unique<DemoCommands::Impl>(runner, host, options);
     DemoCommands::Impl *d = impl.get();
     runner.add_outlet_tap([d](const OutletEvent &e) { d->onOutlet(e); });
@@ -323,5 +325,4 @@ std::unique_ptr<DemoCommands> add_demo_commands(ScriptRunner &runner, Host &host
     return std::make_unique<DemoCommands>(std::move(impl));
 }
 
-}  // namespace cli
-}  // namespace maxhost
+}  // namespace zeldemo

@@ -18,15 +18,13 @@
 // the universes it carried, read from the box's num_channels at the bang. The
 // controller's bangs are not printed one by one: a line "<box>.<outlet>: <n> bangs"
 // before the summary counts them.
-#ifndef ZEL_DEMO_DEMO_COMMANDS_H
-#define ZEL_DEMO_DEMO_COMMANDS_H
+#pragma once
 
 #include "script.h"
 
 #include <memory>
 
-namespace maxhost {
-namespace cli {
+namespace zeldemo {
 
 struct DemoOptions {
     bool live = false;         // redraw in place (a terminal); otherwise plain lines
@@ -36,7 +34,8 @@ struct DemoOptions {
 class DemoCommands;
 
 // Adds the demo commands to the runner; the result must outlive the script's run.
-std::unique_ptr<DemoCommands> add_demo_commands(ScriptRunner &runner, Host &host, DemoOptions options);
+std::unique_ptr<DemoCommands> addDemoCommands(maxhost::cli::ScriptRunner &runner, maxhost::Host &host,
+                                              DemoOptions options);
 
 class DemoCommands {
 public:
@@ -48,7 +47,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace cli
-}  // namespace maxhost
-
-#endif  // ZEL_DEMO_DEMO_COMMANDS_H
+}  // namespace zeldemo

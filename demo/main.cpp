@@ -38,10 +38,10 @@ int main(int argc, char **argv) {
         return true;
     };
     demo.setup = [&plain](maxhost::cli::ScriptRunner &runner, maxhost::Host &host) {
-        maxhost::cli::DemoOptions options;
+        zeldemo::DemoOptions options;
         options.live = !plain && stdoutIsTerminal();
         options.unicodeBars = zelmonitor::environmentIsUtf8();
-        return std::shared_ptr<void>(maxhost::cli::add_demo_commands(runner, host, options));
+        return std::shared_ptr<void>(zeldemo::addDemoCommands(runner, host, options));
     };
     return maxhost::cli::run_cli(argc, argv, "artnet-demo", demo);
 }

@@ -1,7 +1,6 @@
 // The command-line host's main(): options, the script, the host's shutdown. A
 // program that adds script commands of its own (the demo) passes an extension.
-#ifndef ZEL_MAXHOST_CLI_CLI_MAIN_H
-#define ZEL_MAXHOST_CLI_CLI_MAIN_H
+#pragma once
 
 #include "script.h"
 
@@ -25,5 +24,3 @@ int run_cli(int argc, char **argv, const char *program, const CliExtension &exte
 
 }  // namespace cli
 }  // namespace maxhost
-
-#endif  // ZEL_MAXHOST_CLI_CLI_MAIN_H

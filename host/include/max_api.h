@@ -14,8 +14,7 @@
  *
  * Usable from C and C++.
  */
-#ifndef ZEL_MAX_API_H
-#define ZEL_MAX_API_H
+#pragma once
 
 #include <stddef.h>
 #include <stdint.h>
@@ -456,5 +455,3 @@ ZEL_MAXAPI_FN void object_error(t_object *x, const char *s, ...);
 ZEL_MAXAPI_FN void object_warn(t_object *x, const char *s, ...);
 
 ZEL_MAXAPI_END_C
-
-#endif /* ZEL_MAX_API_H */

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 using zelartnet::ArtNetCore;
 using zelartnet::Controller;
 

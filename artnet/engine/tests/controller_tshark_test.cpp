@@ -12,8 +12,7 @@
 
 namespace {
 
-using namespace enginetest;
-using namespace tsharktest;
+using namespace zelartnet::testkit;
 using zelartnet::ArtNetCore;
 using zelartnet::Controller;
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 using zelartnet::ArtNetCore;
 using zelartnet::DatagramSource;
 

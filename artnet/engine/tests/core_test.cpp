@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 using zelartnet::ArtNetCore;
 
 // Threads of the test runner before any engine exists. Sanitizer runtimes start

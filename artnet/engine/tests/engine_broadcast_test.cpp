@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 
 void signal(int fd, char c) { (void)!::write(fd, &c, 1); }
 bool await(int fd, char expected) {

@@ -29,7 +29,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 
 void tell(int fd, char c) { (void)!::write(fd, &c, 1); }
 bool hear(int fd, char expected) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 using zelartnet::ArtNetCore;
 using zelartnet::Controller;
 

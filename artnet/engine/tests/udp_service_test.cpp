@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace enginetest;
+using namespace zelartnet::testkit;
 using boost::asio::ip::make_address_v4;
 using boost::asio::ip::udp;
 using zelartnet::ArtNetUdpService;

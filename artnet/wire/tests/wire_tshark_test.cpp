@@ -24,7 +24,7 @@ namespace {
 
 #if !defined(_WIN32)
 
-using namespace tsharktest;
+using namespace zelartnet::testkit;
 
 struct DmxCase {
     std::uint8_t sequence, physical, subUni, net;

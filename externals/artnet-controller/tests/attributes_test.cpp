@@ -252,10 +252,10 @@ TEST_F(Attributes, NonNumericChannelCountKeepsTheChannels) {
     box().send("num_universes", atoms("foo"));
     EXPECT_EQ(attrLong(box(), "num_channels"), 600);
     // Reading the channels back: the box outputs them to the capture address.
-    enginetest::Capture sink("127.0.0.2");
+    zelartnet::testkit::Capture sink("127.0.0.2");
     box().set_attr("unicast_ip", atoms("127.0.0.2"));
     box().send_bang();
-    const std::vector<enginetest::Bytes> got = sink.waitFor(2);
+    const std::vector<zelartnet::testkit::Bytes> got = sink.waitFor(2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0][18], 1);
     EXPECT_EQ(got[0][20], 3);

@@ -109,27 +109,27 @@ public:
     // Waits up to `timeoutMs` for the next `count` datagrams; returns what came.
     // Sends leave through the engine's I/O thread, after the handler returned.
     std::vector<Frame> take(std::size_t count, int timeoutMs = 5000) {
-        const std::vector<enginetest::Bytes> all =
+        const std::vector<zelartnet::testkit::Bytes> all =
             capture_.waitFor(consumed_ + count, std::chrono::milliseconds(timeoutMs));
         return consume(all, consumed_ + count);
     }
 
     // Everything that arrives within `quietMs` from now.
     std::vector<Frame> idle(int quietMs = 100) {
-        const std::vector<enginetest::Bytes> all =
+        const std::vector<zelartnet::testkit::Bytes> all =
             capture_.settle(std::chrono::milliseconds(quietMs));
         return consume(all, all.size());
     }
 
 private:
-    std::vector<Frame> consume(const std::vector<enginetest::Bytes> &all, std::size_t upTo) {
+    std::vector<Frame> consume(const std::vector<zelartnet::testkit::Bytes> &all, std::size_t upTo) {
         std::vector<Frame> frames;
         upTo = std::min(upTo, all.size());
         for (; consumed_ < upTo; ++consumed_) frames.push_back(decode(all[consumed_]));
         return frames;
     }
 
-    static Frame decode(const enginetest::Bytes &datagram) {
+    static Frame decode(const zelartnet::testkit::Bytes &datagram) {
         Frame frame;
         frame.datagramSize = datagram.size();
         std::unique_ptr<zelartnet::Packet> packet;
@@ -146,7 +146,7 @@ private:
         return frame;
     }
 
-    enginetest::Capture capture_;
+    zelartnet::testkit::Capture capture_;
     std::size_t consumed_ = 0;
 };
 

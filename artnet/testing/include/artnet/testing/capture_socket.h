@@ -1,8 +1,7 @@
 // The receiving end of the benchmarks that put Art-Net on loopback: a UDP socket
 // bound to one loopback address on port 6454, with a kernel queue deep enough
 // that the benchmark, not the queue, decides what is lost.
-#ifndef ZEL_ARTNET_BENCH_CAPTURE_SOCKET_H
-#define ZEL_ARTNET_BENCH_CAPTURE_SOCKET_H
+#pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace benchcapture {
+namespace zelartnet::testkit {
 
 // A bound socket, or -1 (with errno set) when the address cannot be bound.
 // Receives time out every 20 ms, so a draining thread can see its stop flag.
@@ -36,6 +35,7 @@ inline int openCaptureSocket(const char* address, int queueBytes) {
     return fd;
 }
 
-}  // namespace benchcapture
+}  // namespace zelartnet::testkit
 
-#endif  // ZEL_ARTNET_BENCH_CAPTURE_SOCKET_H
+// The name the benchmarks know it by.
+namespace benchcapture = zelartnet::testkit;

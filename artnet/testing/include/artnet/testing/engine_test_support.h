@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-namespace enginetest {
+namespace zelartnet::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
@@ -367,4 +367,4 @@ inline std::vector<int> wildcardArtNetSockets() {
 #endif
 
 
-}  // namespace enginetest
+}  // namespace zelartnet::testkit

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-namespace enginetest {
+namespace zelartnet::testkit {
 
 // Exit code of a child that could not make its namespace: the test skips.
 constexpr int cannotIsolate = 77;
@@ -62,4 +62,4 @@ inline bool slowLinkTo2002(const std::string& rate) {
            linkIsUp("vS");
 }
 
-}  // namespace enginetest
+}  // namespace zelartnet::testkit

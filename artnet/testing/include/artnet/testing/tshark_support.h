@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tsharktest {
+namespace zelartnet::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -124,6 +124,6 @@ inline std::string capturePath(const std::string& name) {
     return ::testing::TempDir() + "zelartnet_" + name + "_" + std::to_string(::getpid()) + ".pcap";
 }
 
-}  // namespace tsharktest
+}  // namespace zelartnet::testkit
 
 #endif
