@@ -208,8 +208,8 @@ TEST_F(Attributes, UnicastAddressGivenAsANumberIsNamedInTheError) {
 }
 
 // A symbol, NaN or an infinity given to a numeric attribute is no value: the
-// attribute keeps what it had. ("framerate foo" used to store 0, clipped to
-// 0.001: mode 4 then waited about 17 minutes between outputs.)
+// attribute keeps what it had. ("framerate foo" read as 0 and clipped to 0.001
+// would make mode 4 wait about 17 minutes between outputs.)
 TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -242,7 +242,7 @@ TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
     }
 }
 
-// "num_channels foo" used to resize to 1 channel, wiping channels 2 to N.
+// "num_channels foo" read as 0 and clipped to 1 would wipe channels 2 to N.
 TEST_F(Attributes, NonNumericChannelCountKeepsTheChannels) {
     box().set_attr("num_channels", atoms(600));
     box().send("set", atoms(1, 2, 3));
