@@ -33,7 +33,7 @@ args=(-max_len=1024 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 
 start=$(date +%s)
 set +e
-"$build/artnet/parse_packet_fuzzer" "${args[@]}" "$corpus" 2>&1 | tee "$log"
+"$build/artnet/wire/parse_packet_fuzzer" "${args[@]}" "$corpus" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
 set -e
 elapsed=$(( $(date +%s) - start ))
