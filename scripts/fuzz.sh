@@ -22,18 +22,18 @@ cmake --build --preset fuzz -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target par
 corpus=$build/corpus
 artifacts=$build/artifacts
 mkdir -p "$corpus" "$artifacts"
-cp -f artnet/fuzz/corpus/* "$corpus/"
+cp -f artnet/wire/fuzz/corpus/* "$corpus/"
 summary=$build/fuzz-summary.txt
 log=$build/fuzz.log
 
 args=(-max_len=1024 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-      -dict=artnet/fuzz/artnet.dict
+      -dict=artnet/wire/fuzz/artnet.dict
       "-artifact_prefix=$artifacts/")
 [[ -n "$seconds" ]] && args+=("-max_total_time=$seconds")
 
 start=$(date +%s)
 set +e
-"$build/artnet/parse_packet_fuzzer" "${args[@]}" "$corpus" 2>&1 | tee "$log"
+"$build/artnet/wire/parse_packet_fuzzer" "${args[@]}" "$corpus" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
 set -e
 elapsed=$(( $(date +%s) - start ))

@@ -23,27 +23,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT   "-D_WIN32_WINNT=0x0601")
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601")
 
-# Boost is header-only for what we use. Debian ships its headers for the host in
-# /usr/include, which must never be on a cross include path (glibc headers would
-# shadow MinGW's), so the build gets a directory holding nothing but a link to
-# the boost/ folder. ZEL_BOOST_HEADERS may point at another boost/ folder.
-set(ZEL_BOOST_HEADERS "/usr/include/boost" CACHE PATH "Boost header folder (the one holding version.hpp)")
-get_property(_zel_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-if(NOT _zel_in_try_compile AND EXISTS "${ZEL_BOOST_HEADERS}/version.hpp")
-  set(_zel_boost_root "${CMAKE_BINARY_DIR}/boost-headers")
-  if(NOT EXISTS "${_zel_boost_root}/boost/version.hpp")
-    file(MAKE_DIRECTORY "${_zel_boost_root}")
-    file(CREATE_LINK "${ZEL_BOOST_HEADERS}" "${_zel_boost_root}/boost" SYMBOLIC COPY_ON_ERROR)
-  endif()
-  # FindBoost takes these as given; the config-file package in /usr/lib is the
-  # host's and is skipped.
-  set(Boost_INCLUDE_DIR "${_zel_boost_root}" CACHE PATH "Boost headers for the cross build" FORCE)
-  set(Boost_NO_BOOST_CMAKE ON CACHE BOOL "" FORCE)
-  set(Boost_NO_SYSTEM_PATHS ON CACHE BOOL "" FORCE)
-  list(APPEND CMAKE_FIND_ROOT_PATH "${_zel_boost_root}")
-  set(BOOST_ROOT "${_zel_boost_root}")
-endif()
-
 # Test programs run under Wine. The wrapper gives each network namespace its own
 # Wine prefix (Wine's server opens the sockets, so it must live in the namespace
 # of the test) and finds the MinGW runtime DLLs that test programs use; the

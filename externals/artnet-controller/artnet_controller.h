@@ -8,9 +8,9 @@
 
 // The engine only through Boost-free headers: Max's headers define macros
 // (`post`) that would rewrite Boost's.
-#include "artnet/controller.h"
+#include "artnet/engine/controller.h"
 #include "output_warnings.h"
-#include "artnet/engine_share.h"
+#include "artnet/engine/engine_share.h"
 
 #include <cstdint>
 #include <memory>

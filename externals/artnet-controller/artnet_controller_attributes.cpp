@@ -7,7 +7,7 @@
 
 #include "artnet_controller.h"
 
-
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -78,13 +78,6 @@ void grey(t_artnet_controller *x, const char *name, bool disabled) {
     object_attr_setdisabled(&x->header, gensym(name), disabled ? 1 : 0);
 }
 
-// The host's clip filter bounds the sizes already; the setter bounds them
-// again because a wrong size here would be a wrong allocation, not a wrong
-// setting.
-t_atom_long bounded(t_atom_long value, t_atom_long low, t_atom_long high) {
-    return value < low ? low : (value > high ? high : value);
-}
-
 // Resizing keeps the values that remain; added channels start at 0.
 t_max_err resizeChannels(t_artnet_controller *x, t_atom_long count) {
     try {
@@ -98,41 +91,35 @@ t_max_err resizeChannels(t_artnet_controller *x, t_atom_long count) {
     return MAX_ERR_NONE;
 }
 
-// --- start address -------------------------------------------------------
+// --- fields of the Controller ---------------------------------------------
 
-t_max_err universe_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+// Attributes that only read and write one field of the box's Controller, under
+// the box's lock.
+template <std::int32_t zelartnet::Controller::*Field>
+t_max_err integerFieldGet(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
     Guard guard(x->mutex);
-    return returnLong(argc, argv, x->controller->startUniverse);
+    return returnLong(argc, argv, (*x->controller).*Field);
 }
-t_max_err universe_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+template <std::int32_t zelartnet::Controller::*Field>
+t_max_err integerFieldSet(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     t_atom_long value = 0;
     if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->startUniverse = static_cast<std::int32_t>(value);
+    (*x->controller).*Field = static_cast<std::int32_t>(value);
     return MAX_ERR_NONE;
 }
 
-t_max_err subnet_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
+template <bool zelartnet::Controller::*Field>
+t_max_err onOffFieldGet(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
     Guard guard(x->mutex);
-    return returnLong(argc, argv, x->controller->startSubnet);
+    return returnLong(argc, argv, (*x->controller).*Field ? 1 : 0);
 }
-t_max_err subnet_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
+template <bool zelartnet::Controller::*Field>
+t_max_err onOffFieldSet(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+    bool on = false;
+    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->controller->startSubnet = static_cast<std::int32_t>(value);
-    return MAX_ERR_NONE;
-}
-
-t_max_err net_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
-    Guard guard(x->mutex);
-    return returnLong(argc, argv, x->controller->startNet);
-}
-t_max_err net_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
-    Guard guard(x->mutex);
-    x->controller->startNet = static_cast<std::int32_t>(value);
+    (*x->controller).*Field = on;
     return MAX_ERR_NONE;
 }
 
@@ -146,7 +133,10 @@ t_max_err num_universes_get(t_artnet_controller *x, void *, long *argc, t_atom *
 t_max_err num_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     t_atom_long value = 0;
     if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
-    const t_atom_long universes = bounded(value, 1, maxUniverses);
+    // The host's clip filter bounds the sizes already; the setter bounds them
+    // again because a wrong size here would be a wrong allocation, not a wrong
+    // setting.
+    const t_atom_long universes = std::clamp<t_atom_long>(value, 1, maxUniverses);
     Guard guard(x->mutex);
     return resizeChannels(x, universes * channelsPerUniverse);
 }
@@ -158,7 +148,7 @@ t_max_err num_channels_get(t_artnet_controller *x, void *, long *argc, t_atom **
 t_max_err num_channels_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     t_atom_long value = 0;
     if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
-    const t_atom_long channels = bounded(value, 1, maxChannels);
+    const t_atom_long channels = std::clamp<t_atom_long>(value, 1, maxChannels);
     Guard guard(x->mutex);
     return resizeChannels(x, channels);
 }
@@ -231,18 +221,6 @@ t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv
     return MAX_ERR_NONE;
 }
 
-t_max_err alt_broadcast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
-    Guard guard(x->mutex);
-    return returnLong(argc, argv, x->controller->altBroadcast ? 1 : 0);
-}
-t_max_err alt_broadcast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    bool on = false;
-    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
-    Guard guard(x->mutex);
-    x->controller->altBroadcast = on;
-    return MAX_ERR_NONE;
-}
-
 // --- output --------------------------------------------------------------
 
 // `enabled` and `framerate` live in the record and are written under the lock
@@ -276,18 +254,6 @@ t_max_err blackout_set(t_artnet_controller *x, void *, long argc, t_atom *argv) 
         if (artnet_controller_input_outputs(x->mode)) output = artnet_controller_output_locked(x);
     }
     if (output) outlet_bang(x->sendOutlet);
-    return MAX_ERR_NONE;
-}
-
-t_max_err sync_universes_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
-    Guard guard(x->mutex);
-    return returnLong(argc, argv, x->controller->syncUniverses ? 1 : 0);
-}
-t_max_err sync_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    bool on = false;
-    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
-    Guard guard(x->mutex);
-    x->controller->syncUniverses = on;
     return MAX_ERR_NONE;
 }
 
@@ -347,13 +313,16 @@ struct AttributeDeclaration {
     Setter setter;  // null: the host's
 };
 
+using zelartnet::Controller;
 constexpr std::size_t storage = offsetof(t_artnet_controller, controllerAttributeStorage);
 
 const AttributeDeclaration attributes[] = {
-    {"universe", "char", "Start Universe", nullptr, true, 0, 15, storage, universe_get,
-     universe_set},
-    {"subnet", "char", "Start Sub-Net", nullptr, true, 0, 15, storage, subnet_get, subnet_set},
-    {"net", "char", "Start Net", nullptr, true, 0, 127, storage, net_get, net_set},
+    {"universe", "char", "Start Universe", nullptr, true, 0, 15, storage,
+     integerFieldGet<&Controller::startUniverse>, integerFieldSet<&Controller::startUniverse>},
+    {"subnet", "char", "Start Sub-Net", nullptr, true, 0, 15, storage,
+     integerFieldGet<&Controller::startSubnet>, integerFieldSet<&Controller::startSubnet>},
+    {"net", "char", "Start Net", nullptr, true, 0, 127, storage,
+     integerFieldGet<&Controller::startNet>, integerFieldSet<&Controller::startNet>},
     {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage,
      num_universes_get, num_universes_set},
     {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage,
@@ -363,13 +332,13 @@ const AttributeDeclaration attributes[] = {
     {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, unicast_ip_get,
      unicast_ip_set},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0, storage,
-     alt_broadcast_ip_get, alt_broadcast_ip_set},
+     onOffFieldGet<&Controller::altBroadcast>, onOffFieldSet<&Controller::altBroadcast>},
     {"enabled", "char", "Output Enabled", "onoff", false, 0, 0,
      offsetof(t_artnet_controller, enabled), enabled_get, enabled_set},
     {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get,
      blackout_set},
     {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
-     sync_universes_get, sync_universes_set},
+     onOffFieldGet<&Controller::syncUniverses>, onOffFieldSet<&Controller::syncUniverses>},
     {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode),
      mode_get, mode_set},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,

@@ -106,8 +106,8 @@ void artnet_controller_set(t_artnet_controller *x, t_symbol *, long argc, t_atom
 }
 
 void artnet_controller_assist(t_artnet_controller *, void *, long m, long, char *s) {
-    // 1 is the inlet, 2 the outlet; the host's buffer holds 512 bytes.
-    std::snprintf(s, 512, "%s", m == 1 ? "zel.artnet.controller" : "bang on packet send");
+    // The host's buffer holds 512 bytes.
+    std::snprintf(s, 512, "%s", m == ASSIST_INLET ? "zel.artnet.controller" : "bang on packet send");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // posts the texts. Runs under the box's lock.
 #pragma once
 
-#include "artnet/controller.h"
+#include "artnet/engine/controller.h"
 
 #include <cstdint>
 #include <string>

@@ -75,9 +75,9 @@ void artnet_in_stats(t_artnet_in *x) {
 }
 
 void artnet_in_assist(t_artnet_in *, void *, long m, long a, char *s) {
-    // 1 is the inlet, 2 an outlet; the host's buffer holds 512 bytes.
+    // The host's buffer holds 512 bytes.
     const char *text = "bang, clear, stats, attributes";
-    if (m == 2) {
+    if (m == ASSIST_OUTLET) {
         text = a == 0 ? "list: the channel values of one universe"
                       : a == 1 ? "int: the Port-Address of the list that follows"
                                : "source <ip> <port-address>, stats";

@@ -2,9 +2,9 @@
 
 #include "universe_store.h"
 
-#include "artnet/engine_share.h"
-#include "artnet/input_listener.h"
-#include "artnet/packet_art_output.h"
+#include "artnet/engine/engine_share.h"
+#include "artnet/engine/input_listener.h"
+#include "artnet/wire/packet_art_output.h"
 
 #include <exception>
 

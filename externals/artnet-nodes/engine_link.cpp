@@ -2,9 +2,9 @@
 
 #include "node_store.h"
 
-#include "artnet/engine_share.h"
-#include "artnet/input_listener.h"
-#include "artnet/packet_art_poll_reply.h"
+#include "artnet/engine/engine_share.h"
+#include "artnet/engine/input_listener.h"
+#include "artnet/wire/packet_art_poll_reply.h"
 
 #include <algorithm>
 #include <exception>

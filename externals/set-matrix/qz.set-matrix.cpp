@@ -20,10 +20,12 @@
 //  - "kernel" with fewer than three values: every list still has three atoms
 //    (column, row, 1), since a cell message needs all three.
 // Characters after position 269 are never read.
+//
+// Written in Min-DevKit's own style (two-space indents, snake_case members), as
+// Min's examples are; the .clang-format beside this file keeps it so.
 #include "min_api.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 using namespace c74::min;
@@ -52,9 +54,7 @@ class qz_set_matrix : public object<qz_set_matrix> {
       for (std::size_t column = 0; column < kColumns; ++column) {
         const std::size_t p = kRowLength * row + 2 * column + 1;
         if (p >= line.size()) return {};  // positions only grow from here
-        // Read as atoi reads a one-character string: only "1" gives 1.
-        const char digit[2] = {line[p], '\0'};
-        if (std::atoi(digit) != 1) continue;
+        if (line[p] != '1') continue;
         cell[0] = static_cast<int>(column + 1);
         cell[1] = static_cast<int>(row + 1);
         cell[2] = 1;
@@ -65,8 +65,6 @@ class qz_set_matrix : public object<qz_set_matrix> {
   };
 
   message<threadsafe::yes> list{this, "list", ".dmxp file.", process};
-
-  ~qz_set_matrix() override = default;
 
  private:
   static constexpr std::size_t kRows = 8;

@@ -24,8 +24,7 @@
 // "console: <line>" for console lines, "error: <line>" for console error lines,
 // "<box>.<attribute> = <values>" for get, and "script:<line>: <problem>" for
 // script errors.
-#ifndef ZEL_MAXHOST_CLI_SCRIPT_H
-#define ZEL_MAXHOST_CLI_SCRIPT_H
+#pragma once
 
 #include <maxhost/host.h>
 
@@ -104,5 +103,3 @@ class ScriptRunner {
 
 }  // namespace cli
 }  // namespace maxhost
-
-#endif  // ZEL_MAXHOST_CLI_SCRIPT_H

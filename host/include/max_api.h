@@ -14,8 +14,7 @@
  *
  * Usable from C and C++.
  */
-#ifndef ZEL_MAX_API_H
-#define ZEL_MAX_API_H
+#pragma once
 
 #include <stddef.h>
 #include <stdint.h>
@@ -300,8 +299,6 @@ ZEL_MAXAPI_FN void *object_method_imp(void *x, void *sym, void *p1, void *p2, vo
                        ZEL_MAXAPI_ARG(c), ZEL_MAXAPI_ARG(d), 0, 0, 0, 0)
 #  define object_method(...) ZEL_MAXAPI_JOIN(ZEL_MAXAPI_METHOD_, ZEL_MAXAPI_COUNT(__VA_ARGS__))(__VA_ARGS__)
 #endif
-/* Sends a typed message (selector and atoms) to an object, as a patch would. */
-ZEL_MAXAPI_FN t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 
 /* ----------------------------------------------------------------------------
  * Attributes
@@ -458,5 +455,3 @@ ZEL_MAXAPI_FN void object_error(t_object *x, const char *s, ...);
 ZEL_MAXAPI_FN void object_warn(t_object *x, const char *s, ...);
 
 ZEL_MAXAPI_END_C
-
-#endif /* ZEL_MAX_API_H */

@@ -8,8 +8,7 @@
 // ...) is the kit's own, so the same object source builds against the real kit.
 //
 // Header-only; everything it does goes through <max_api.h>.
-#ifndef ZEL_MIN_API_H
-#define ZEL_MIN_API_H
+#pragma once
 
 #include <max_api.h>
 
@@ -808,5 +807,3 @@ void wrap_as_max_external(const char *cpp_name, const char *cpp_path, void *reso
   extern "C" C74_EXPORT void ext_main(void *r) {                          \
     c74::min::wrap_as_max_external<T>(#T, __FILE__, r);                   \
   }
-
-#endif  // ZEL_MIN_API_H

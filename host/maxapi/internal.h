@@ -1,7 +1,6 @@
 // Records behind the opaque types of max_api.h and the shared state of the host.
 // Private to the MaxAPI library.
-#ifndef ZEL_MAXAPI_INTERNAL_H
-#define ZEL_MAXAPI_INTERNAL_H
+#pragma once
 
 #include "maxhost/host.h"
 
@@ -295,5 +294,3 @@ struct HostAccess {
 };
 
 }  // namespace maxhost
-
-#endif  // ZEL_MAXAPI_INTERNAL_H

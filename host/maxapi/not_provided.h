@@ -7,8 +7,7 @@
 //
 // Only the name matters to the loader; argument lists are left out, which the
 // C calling conventions of both Windows targets allow (the caller cleans up).
-#ifndef ZEL_MAXHOST_NOT_PROVIDED_H
-#define ZEL_MAXHOST_NOT_PROVIDED_H
+#pragma once
 
 #include "max_api.h"
 
@@ -27,5 +26,3 @@
   ZEL_NOT_PROVIDED_C ZEL_NOT_PROVIDED_EXPORT void name(void) {             \
     object_error(NULL, "this host does not provide %s", #name);            \
   }
-
-#endif

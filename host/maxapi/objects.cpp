@@ -372,11 +372,6 @@ void *object_method_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *
   return method_untyped(x, static_cast<t_symbol *>(sym), args);
 }
 
-t_max_err object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom * /*rv*/) {
-  if (!maxhost::detail::class_of(x)) return MAX_ERR_INVALID_PTR;
-  return maxhost::detail::dispatch(static_cast<t_object *>(x), s, ac, av) ? MAX_ERR_NONE : MAX_ERR_GENERIC;
-}
-
 void *outlet_new(void *x, const char *type) {
   InstanceState *st = maxhost::detail::state_of(x);
   if (!st) return nullptr;

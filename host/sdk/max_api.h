@@ -3,8 +3,6 @@
  * the externals' one Max API header then brings in the SDK's own declarations
  * instead of our stand-in's, with the same names.
  */
-#ifndef ZEL_MAX_API_SDK_H
-#define ZEL_MAX_API_SDK_H
+#pragma once
 #include "ext.h"
 #include "ext_obex.h"
-#endif

@@ -1,7 +1,6 @@
 // Shared fixture of the host tests: the fixture externals loaded once per
 // process, a clean host for every test.
-#ifndef ZEL_HOST_TEST_SUPPORT_H
-#define ZEL_HOST_TEST_SUPPORT_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -50,5 +49,3 @@ class HostTest : public ::testing::Test {
 };
 
 }  // namespace hosttest
-
-#endif  // ZEL_HOST_TEST_SUPPORT_H

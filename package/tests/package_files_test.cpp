@@ -303,8 +303,8 @@ TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
     }
     EXPECT_EQ(listed, registered);
 
-    // Attributes: name, type, size, label, order, category, style, enumeration,
-    // clip range and the value a new box reports.
+    // Attributes: name, type, size, flags, label, order, category, style,
+    // enumeration, clip range and the value a new box reports.
     std::set<std::string> seen;
     for (const auto& item : page.get_child("attributelist")) {
         if (item.first != "attribute") continue;
@@ -315,6 +315,7 @@ TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
         ASSERT_NE(reg, nullptr) << "the page lists " << attr << ", which the external does not register";
         EXPECT_EQ(a.get<std::string>("<xmlattr>.type"), reg->type) << attr;
         EXPECT_EQ(a.get<long>("<xmlattr>.size"), reg->size) << attr;
+        EXPECT_EQ(reg->flags, 0) << attr << ": a page's attribute is read and set from the patch";
 
         std::map<std::string, std::string> meta;
         std::vector<std::string> enums;

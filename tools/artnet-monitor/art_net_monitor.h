@@ -8,7 +8,7 @@
 // package's hosts; the externals never register one.
 #pragma once
 
-#include "artnet/input_listener.h"
+#include "artnet/engine/input_listener.h"
 
 #include <array>
 #include <chrono>

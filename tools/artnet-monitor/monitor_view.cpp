@@ -1,4 +1,4 @@
-#include "tools/artnet-monitor/monitor_view.h"
+#include "monitor_view.h"
 
 #include <algorithm>
 #include <cctype>

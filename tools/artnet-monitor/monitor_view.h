@@ -2,7 +2,7 @@
 // or plain lines for logs, pipes and tests.
 #pragma once
 
-#include "tools/artnet-monitor/art_net_monitor.h"
+#include "art_net_monitor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A DLL that links the engine in, as every external does; two copies of it
 // stand for two externals in one Max.
-#include "artnet/art_net_core.h"
+#include "artnet/engine/art_net_core.h"
 
 #include <memory>
 

@@ -18,7 +18,7 @@
 
 #include <maxhost/host.h>
 
-#include "artnet/bench/capture_socket.h"
+#include "artnet/testing/capture_socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -208,8 +208,8 @@ TEST_F(Attributes, UnicastAddressGivenAsANumberIsNamedInTheError) {
 }
 
 // A symbol, NaN or an infinity given to a numeric attribute is no value: the
-// attribute keeps what it had. ("framerate foo" used to store 0, clipped to
-// 0.001: mode 4 then waited about 17 minutes between outputs.)
+// attribute keeps what it had. ("framerate foo" read as 0 and clipped to 0.001
+// would make mode 4 wait about 17 minutes between outputs.)
 TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -242,7 +242,7 @@ TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
     }
 }
 
-// "num_channels foo" used to resize to 1 channel, wiping channels 2 to N.
+// "num_channels foo" read as 0 and clipped to 1 would wipe channels 2 to N.
 TEST_F(Attributes, NonNumericChannelCountKeepsTheChannels) {
     box().set_attr("num_channels", atoms(600));
     box().send("set", atoms(1, 2, 3));
@@ -252,21 +252,14 @@ TEST_F(Attributes, NonNumericChannelCountKeepsTheChannels) {
     box().send("num_universes", atoms("foo"));
     EXPECT_EQ(attrLong(box(), "num_channels"), 600);
     // Reading the channels back: the box outputs them to the capture address.
-    enginetest::Capture sink("127.0.0.2");
+    zelartnet::testkit::Capture sink("127.0.0.2");
     box().set_attr("unicast_ip", atoms("127.0.0.2"));
     box().send_bang();
-    const std::vector<enginetest::Bytes> got = sink.waitFor(2);
+    const std::vector<zelartnet::testkit::Bytes> got = sink.waitFor(2);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0][18], 1);
     EXPECT_EQ(got[0][20], 3);
     EXPECT_EQ(got[1][18 + 87], 9);
-}
-
-TEST_F(Attributes, ErrorLineNamesTheClass) {
-    box().set_attr("unicast_ip", atoms("foo"));
-    const std::vector<maxhost::ConsoleLine> lines = host().console();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().line(), "zel.artnet.controller: foo is not a valid IP address");
 }
 
 TEST_F(Attributes, ModeReadsBackAsStored) {

@@ -5,9 +5,9 @@
 
 #include <maxhost/host.h>
 
-#include "artnet/packet_art_output.h"
-#include "artnet/parse_packet.h"
-#include "artnet/tests/engine_test_support.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/parse_packet.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,10 @@ inline std::string attrText(const Box &box, const std::string &name) {
 inline std::vector<std::string> errorTexts() {
     std::vector<std::string> out;
     for (const maxhost::ConsoleLine &line : host().console()) {
-        if (line.kind == maxhost::ConsoleLine::Kind::error) out.push_back(line.text);
+        if (line.kind != maxhost::ConsoleLine::Kind::error) continue;
+        // Posted on the box, so that Max's console names the class.
+        EXPECT_EQ(line.object_class, "zel.artnet.controller") << line.text;
+        out.push_back(line.text);
     }
     return out;
 }
@@ -106,27 +109,27 @@ public:
     // Waits up to `timeoutMs` for the next `count` datagrams; returns what came.
     // Sends leave through the engine's I/O thread, after the handler returned.
     std::vector<Frame> take(std::size_t count, int timeoutMs = 5000) {
-        const std::vector<enginetest::Bytes> all =
+        const std::vector<zelartnet::testkit::Bytes> all =
             capture_.waitFor(consumed_ + count, std::chrono::milliseconds(timeoutMs));
         return consume(all, consumed_ + count);
     }
 
     // Everything that arrives within `quietMs` from now.
     std::vector<Frame> idle(int quietMs = 100) {
-        const std::vector<enginetest::Bytes> all =
+        const std::vector<zelartnet::testkit::Bytes> all =
             capture_.settle(std::chrono::milliseconds(quietMs));
         return consume(all, all.size());
     }
 
 private:
-    std::vector<Frame> consume(const std::vector<enginetest::Bytes> &all, std::size_t upTo) {
+    std::vector<Frame> consume(const std::vector<zelartnet::testkit::Bytes> &all, std::size_t upTo) {
         std::vector<Frame> frames;
         upTo = std::min(upTo, all.size());
         for (; consumed_ < upTo; ++consumed_) frames.push_back(decode(all[consumed_]));
         return frames;
     }
 
-    static Frame decode(const enginetest::Bytes &datagram) {
+    static Frame decode(const zelartnet::testkit::Bytes &datagram) {
         Frame frame;
         frame.datagramSize = datagram.size();
         std::unique_ptr<zelartnet::Packet> packet;
@@ -143,7 +146,7 @@ private:
         return frame;
     }
 
-    enginetest::Capture capture_;
+    zelartnet::testkit::Capture capture_;
     std::size_t consumed_ = 0;
 };
 

@@ -25,7 +25,7 @@ public:
     bool bound() const { return bound_; }
 
 private:
-    enginetest::RawSocket socket_;
+    zelartnet::testkit::RawSocket socket_;
     bool bound_ = false;
 };
 
@@ -33,7 +33,7 @@ bool portFree() {
     return PortHolder().bound();
 }
 
-using enginetest::threadCount;
+using zelartnet::testkit::threadCount;
 
 // The engine's threads end when its last holder lets go; the count may lag a
 // little behind the join in the kernel's view.

@@ -6,8 +6,8 @@
 #include "controller_test_support.h"
 
 #if defined(__linux__)
-#include "artnet/art_net_udp_service.h"
-#include "artnet/tests/netns_support.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/testing/netns_support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,8 +135,8 @@ TEST(WarningsOnASlowLink, BoxWarnsAboutDroppedDatagramsAtMostOnceASecond) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (!enginetest::isolate()) ::_exit(enginetest::cannotIsolate);
-        if (!enginetest::slowLinkTo2002("1mbit")) ::_exit(2);
+        if (!zelartnet::testkit::isolate()) ::_exit(zelartnet::testkit::cannotIsolate);
+        if (!zelartnet::testkit::slowLinkTo2002("1mbit")) ::_exit(2);
         ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
         ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
                 "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace",
@@ -146,7 +146,7 @@ TEST(WarningsOnASlowLink, BoxWarnsAboutDroppedDatagramsAtMostOnceASecond) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == enginetest::cannotIsolate) {
+    if (WEXITSTATUS(status) == zelartnet::testkit::cannotIsolate) {
         GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); "
                         "slow links are only ever made inside one";
     }

@@ -6,7 +6,7 @@
 
 #include <maxhost/host.h>
 
-#include "artnet/tests/engine_test_support.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace in_test {
 
-using enginetest::Bytes;
+using zelartnet::testkit::Bytes;
 using maxhost::Atoms;
 using maxhost::Box;
 using maxhost::Host;
@@ -59,11 +59,11 @@ public:
         if (from) socket_.bind(from, 0);
     }
     void send(unsigned portAddress, const Bytes &data, std::uint8_t sequence = 0) {
-        socket_.sendTo(enginetest::encodeDmx(portAddress, data, sequence), "127.0.0.1");
+        socket_.sendTo(zelartnet::testkit::encodeDmx(portAddress, data, sequence), "127.0.0.1");
     }
 
 private:
-    enginetest::RawSocket socket_;
+    zelartnet::testkit::RawSocket socket_;
 };
 
 // One universe as the box put it out: the Port-Address from the middle outlet

@@ -8,7 +8,7 @@
 namespace in_test {
 namespace {
 
-using enginetest::pattern;
+using zelartnet::testkit::pattern;
 
 class Ordering : public InTest {};
 

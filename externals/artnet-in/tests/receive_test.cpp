@@ -9,7 +9,7 @@
 namespace in_test {
 namespace {
 
-using enginetest::pattern;
+using zelartnet::testkit::pattern;
 
 std::string listText(const Bytes &data) {
     std::string text = "list";

@@ -10,7 +10,7 @@
 namespace in_test {
 namespace {
 
-using enginetest::pattern;
+using zelartnet::testkit::pattern;
 
 class Threads : public InTest {};
 

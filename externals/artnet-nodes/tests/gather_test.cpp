@@ -21,7 +21,7 @@ TEST_F(Gather, WithNoNodeAnsweringOnlyDoneComesAfterTheTimeout) {
     box.send_bang();
 #ifdef __linux__
     // The engine has weighed the poll and sent nothing for it.
-    ASSERT_TRUE(enginetest::eventually([&] { return engine.core->settledPollCount() == 1; }));
+    ASSERT_TRUE(zelartnet::testkit::eventually([&] { return engine.core->settledPollCount() == 1; }));
     EXPECT_EQ(engine.sent(), sent + 1);
 #endif
     host().advance(499);

@@ -6,10 +6,10 @@
 
 #include <maxhost/host.h>
 
-#include "artnet/art_net_core.h"
-#include "artnet/input_listener.h"
-#include "artnet/packet_art_poll_reply.h"
-#include "artnet/tests/engine_test_support.h"
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/input_listener.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 
 namespace nodes_test {
 
-using enginetest::Bytes;
+using zelartnet::testkit::Bytes;
 using maxhost::Atoms;
 using maxhost::Box;
 using maxhost::Host;
@@ -91,7 +91,7 @@ inline bool isArtPoll(const std::uint8_t *d, long n) {
 class FakeNodes {
 public:
     struct Member {
-        enginetest::RawSocket socket;
+        zelartnet::testkit::RawSocket socket;
         NodeReplies replies;
         std::atomic<bool> answering{true};
     };
@@ -105,7 +105,7 @@ public:
             members_.push_back(std::move(m));
         }
         const timeval tick{0, 20000};
-        enginetest::setOption(members_[0]->socket.fd(), SOL_SOCKET, SO_RCVTIMEO, tick);
+        zelartnet::testkit::setOption(members_[0]->socket.fd(), SOL_SOCKET, SO_RCVTIMEO, tick);
         reader_ = std::thread([this] { read(); });
     }
     ~FakeNodes() {
@@ -161,7 +161,7 @@ public:
         ++count_;
     }
     bool waitFor(int count, std::chrono::milliseconds timeout = 10s) const {
-        return enginetest::eventually([&] { return count_.load() >= count; }, timeout);
+        return zelartnet::testkit::eventually([&] { return count_.load() >= count; }, timeout);
     }
     int count() const { return count_.load(); }
 

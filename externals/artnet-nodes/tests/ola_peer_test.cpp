@@ -193,7 +193,7 @@ TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
 
     // OLA lists us among the nodes of that universe once it has our reply.
     const std::string list = "ola_artnet -d " + std::to_string(device) + " -u 1";
-    EXPECT_TRUE(enginetest::eventually([&] { return ola.inside(list).find("2.0.0.1") != std::string::npos; },
+    EXPECT_TRUE(zelartnet::testkit::eventually([&] { return ola.inside(list).find("2.0.0.1") != std::string::npos; },
                                        10s))
         << "OLA's node list for universe 1:\n" << ola.inside(list) << "\nolad's log:\n" << ola.log();
 

@@ -10,8 +10,7 @@
 // thread that first touches the host is its main thread; clocks fire on a
 // separate scheduler thread. Time is virtual by default (it moves only through
 // advance()), or real (clocks fire at wall-clock time) for demos and benchmarks.
-#ifndef ZEL_MAXHOST_HOST_H
-#define ZEL_MAXHOST_HOST_H
+#pragma once
 
 #include <max_api.h>
 
@@ -360,5 +359,3 @@ class MAXHOST_API Host {
 };
 
 }  // namespace maxhost
-
-#endif  // ZEL_MAXHOST_HOST_H

@@ -1,6 +1,6 @@
-#include "tools/artnet-monitor/art_net_monitor.h"
+#include "art_net_monitor.h"
 
-#include "artnet/packet_art_output.h"
+#include "artnet/wire/packet_art_output.h"
 
 #include <gtest/gtest.h>
 

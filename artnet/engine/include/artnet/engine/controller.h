@@ -1,0 +1,66 @@
+// The output side of one Art-Net sender (one controller box).
+//
+// The owner keeps the channel values and passes them at every `send`, which cuts
+// them into universes of 512 channels and puts one ArtDmx per universe on the
+// wire: consecutive Port-Addresses from the start address, one sequence value for
+// the whole output. Fields are plain public data without locking; the owner reads
+// and writes them on its own threads. Free of Boost, as the externals include it.
+#pragma once
+
+#include "artnet/engine/ipv4_address.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace zelartnet {
+
+class ArtNetCore;
+
+class Controller {
+public:
+    // Keeps the engine (and with it the socket) alive while the Controller exists.
+    const std::shared_ptr<ArtNetCore> core;
+
+    std::int32_t channelCount = 512;  // the owner sizes its channel array to this
+    std::int32_t startUniverse = 0;   // 0..15
+    std::int32_t startSubnet = 0;     // 0..15
+    std::int32_t startNet = 0;        // 0..127
+    bool altBroadcast = false;        // broadcast to 10.255.255.255 instead of 2.255.255.255
+    bool unicast = true;              // send to unicastAddress instead of broadcasting
+    Ipv4Address unicastAddress = Ipv4Address::loopback();
+    bool blackout = false;            // all-zero data, same packets otherwise
+    bool syncUniverses = true;        // stored for the owner; changes no output
+    std::uint8_t sequenceNumber = 1;  // Sequence of the next output, always 1..255
+    // Where the last output went, for the engine's ArtPollReply, which runs on
+    // another thread than the owner's: the first Port-Address in the high 32 bits,
+    // the number of universes in the low 32. Zero until the first output.
+    std::atomic<std::uint64_t> sentWindow{0};
+
+    // Art-Net's Net has 7 bits: no Port-Address above this one exists.
+    static constexpr std::uint32_t maxPortAddress = 32767;
+
+    // What one `send` did, for the owner to report.
+    struct SendReport {
+        std::size_t queued = 0;   // datagrams the transport took
+        std::size_t dropped = 0;  // datagrams the transport's full queue refused
+        // Universes past maxPortAddress, not sent; the first of them is
+        // universe `universes - unaddressable` of the output (counted from 0).
+        std::size_t unaddressable = 0;
+        std::size_t universes = 0;  // ceil(length / 512)
+    };
+
+    // Made only by ArtNetCore::createController; public for std::make_shared.
+    explicit Controller(std::shared_ptr<ArtNetCore> engine);
+
+    // Sends one ArtDmx packet per universe of ceil(length / 512), universe k
+    // carrying channels 512k+1 .. 512k+512 to Port-Address first + k, as long as
+    // that address is at most maxPortAddress. A last universe with an odd count
+    // goes out padded with one zero channel: Art-Net wants an even Length, and
+    // receivers drop an odd one. Advances sequenceNumber once, also for length 0,
+    // which sends nothing. `data` is only read during the call.
+    SendReport send(const std::uint8_t* data, std::size_t length);
+};
+
+}  // namespace zelartnet

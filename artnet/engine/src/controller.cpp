@@ -1,0 +1,73 @@
+#include "artnet/engine/controller.h"
+
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/wire/packet_art_output.h"
+
+#include <boost/asio/ip/udp.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace zelartnet {
+
+Controller::Controller(std::shared_ptr<ArtNetCore> engine) : core(std::move(engine)) {}
+
+Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t length) {
+    SendReport report;
+    report.universes = (length + PacketArtOutput::maxLength - 1) / PacketArtOutput::maxLength;
+    if (length > 0) {
+        ArtNetUdpService& service = core->udpService();
+        const boost::asio::ip::udp::endpoint target =
+            unicast ? boost::asio::ip::udp::endpoint(
+                          boost::asio::ip::address_v4(unicastAddress.toUint()), ArtNetUdpService::artNetPort)
+            : altBroadcast ? service.altBroadcastEndpoint()
+                           : service.broadcastEndpoint();
+
+        // Unsigned arithmetic: the fields are not validated here.
+        const std::uint32_t first = static_cast<std::uint32_t>(startNet) * 256u +
+                                    static_cast<std::uint32_t>(startSubnet) * 16u +
+                                    static_cast<std::uint32_t>(startUniverse);
+        const std::size_t addressable =
+            first > maxPortAddress
+                ? 0
+                : std::min<std::size_t>(report.universes, maxPortAddress - first + 1);
+        report.unaddressable = report.universes - addressable;
+
+        // One packet reused for every universe: the transport copies each one out
+        // during its send, so nothing of the output needs to stay alive here.
+        PacketArtOutput packet;
+        packet.sequence = sequenceNumber;
+        packet.physical = 0;
+        if (blackout) packet.data.fill(0);
+
+        // The Port-Addresses that go out, for the engine's answers to ArtPoll.
+        sentWindow.store(std::uint64_t{first} << 32 | static_cast<std::uint32_t>(addressable),
+                         std::memory_order_relaxed);
+        for (std::size_t k = 0; k < addressable; ++k) {
+            const std::size_t offset = k * PacketArtOutput::maxLength;
+            const std::size_t count = std::min(PacketArtOutput::maxLength, length - offset);
+            const std::uint32_t address = first + static_cast<std::uint32_t>(k);
+            packet.net = static_cast<std::uint8_t>((address >> 8) & 0xFFu);
+            packet.subUni = static_cast<std::uint8_t>(address & 0xFFu);
+            if (!blackout) {
+                std::memcpy(packet.data.data(), data + offset, count);
+                // The padding channel; the copy above never reaches it, since an
+                // odd count only happens in the last universe.
+                if (count % 2 != 0) packet.data[count] = 0;
+            }
+            packet.setLength(count + count % 2);
+            if (service.send(packet, target)) {
+                ++report.queued;
+            } else {
+                ++report.dropped;
+            }
+        }
+    }
+    sequenceNumber = sequenceNumber >= 255 ? std::uint8_t{1}
+                                           : static_cast<std::uint8_t>(sequenceNumber + 1);
+    return report;
+}
+
+}  // namespace zelartnet

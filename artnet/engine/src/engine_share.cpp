@@ -1,0 +1,52 @@
+#include "artnet/engine/engine_share.h"
+
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_poll.h"
+
+#include <boost/system/system_error.hpp>
+
+namespace zelartnet {
+
+EngineShare joinEngine() {
+    EngineShare share;
+    try {
+        share.core = ArtNetCore::instance();
+    } catch (const boost::system::system_error& e) {
+        throw EngineSocketError(e.what());
+    }
+    share.controller = share.core->createController();
+    return share;
+}
+
+std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener) {
+    std::shared_ptr<ArtNetCore> core;
+    try {
+        core = ArtNetCore::instance();
+    } catch (const boost::system::system_error& e) {
+        throw EngineSocketError(e.what());
+    }
+    core->addInputListener(std::move(listener));
+    return core;
+}
+
+void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
+    ArtNetUdpService& service = core.udpService();
+    const boost::asio::ip::udp::endpoint to =
+        unicast ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
+                                                 ArtNetUdpService::artNetPort)
+        : altBroadcast ? service.altBroadcastEndpoint()
+                       : service.broadcastEndpoint();
+    PacketArtPoll poll;
+    poll.talkToMe = 0;
+    poll.priority = 0;
+    service.send(poll, to);
+}
+
+void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller) {
+    controller.reset();
+    if (core) core->removeExpired();
+    core.reset();
+}
+
+}  // namespace zelartnet

@@ -1,0 +1,224 @@
+// Lifetime of the process-wide engine and the delivery of received ArtDmx.
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/wire/poll_reply.h"
+#include "artnet/testing/engine_test_support.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace zelartnet::testkit;
+using zelartnet::ArtNetCore;
+
+// Threads of the test runner before any engine exists. Sanitizer runtimes start
+// a helper thread of their own when the process makes its first thread, so one
+// thread is made and joined first, and the count is read once it has settled.
+std::size_t baselineThreads() {
+    std::thread([] {}).join();
+    std::size_t count = threadCount();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::size_t now = threadCount();
+        if (now == count) break;
+        count = now;
+    }
+    return count;
+}
+
+struct Resources {
+    std::size_t descriptors = openDescriptors();
+    std::size_t threads = baselineThreads();
+};
+
+TEST(CoreLifetime, ControllersShareOneEngineThatEndsWithTheLastHandle) {
+    const Resources baseline;
+    std::weak_ptr<ArtNetCore> watch;
+    {
+        auto first = ArtNetCore::instance();
+        auto controllerA = first->createController();
+        auto second = ArtNetCore::instance();
+        auto controllerB = second->createController();
+        watch = first;
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(controllerA->core, first);
+        EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
+        EXPECT_EQ(settledThreadCount(baseline.threads + 2), baseline.threads + 2);  // I/O and core thread
+        EXPECT_EQ(first->controllerEntryCount(), 2u);
+
+        // The boxes let go of their engine handles; the Controllers keep it.
+        first.reset();
+        second.reset();
+        ASSERT_FALSE(watch.expired());
+
+        // One box freed: its entry goes with the purge, the engine keeps running.
+        controllerA.reset();
+        controllerB->core->removeExpired();
+        EXPECT_EQ(controllerB->core->controllerEntryCount(), 1u);
+        EXPECT_EQ(ArtNetCore::instance(), controllerB->core);
+        const std::uint8_t one = 1;
+        controllerB->send(&one, 1);
+    }
+    // The last release tore everything down before it returned.
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(openDescriptors(), baseline.descriptors);
+    EXPECT_EQ(settledThreadCount(baseline.threads), baseline.threads);
+    EXPECT_TRUE(wildcardArtNetSockets().empty());
+
+    auto again = ArtNetCore::instance();
+    EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
+}
+
+TEST(CoreLifetime, RepeatedCyclesLeaveNothingBehind) {
+    const Resources baseline;
+    Capture sink;
+    const Bytes values = pattern(2048);
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        auto controller = ArtNetCore::instance()->createController();
+        controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
+        controller->startUniverse = cycle % 16;
+        controller->send(values.data(), values.size());
+        controller.reset();
+        ASSERT_EQ(openDescriptors(), baseline.descriptors + 1) << "cycle " << cycle;  // sink
+        ASSERT_EQ(settledThreadCount(baseline.threads + 1), baseline.threads + 1)  // sink
+            << "cycle " << cycle;
+    }
+    // Every cycle's output made it out although each engine was gone right after.
+    EXPECT_EQ(sink.waitFor(30 * 4).size(), 30u * 4);
+}
+
+TEST(CoreLifetime, FailedConstructionLeavesNoEngineAndTheNextCallRetries) {
+    const Resources baseline;
+    {
+        // Bound without address reuse, this socket makes the engine's bind fail.
+        RawSocket blocker;
+        blocker.bind("0.0.0.0", 6454);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                ArtNetCore::instance();
+                FAIL() << "construction succeeded although port 6454 was taken";
+            } catch (const boost::system::system_error& error) {
+                EXPECT_NE(std::string(error.what()).find("bind"), std::string::npos) << error.what();
+                EXPECT_EQ(error.code(), boost::asio::error::address_in_use);
+            }
+            EXPECT_EQ(openDescriptors(), baseline.descriptors + 1);  // the blocker
+            EXPECT_EQ(settledThreadCount(baseline.threads), baseline.threads);
+        }
+    }
+    auto core = ArtNetCore::instance();
+    EXPECT_EQ(wildcardArtNetSockets().size(), 1u);
+    EXPECT_EQ(settledThreadCount(baseline.threads + 2), baseline.threads + 2);
+}
+
+// Received ArtDmx reaches exactly the listeners whose window holds its
+// Port-Address; a listener that went away does not silence later ones.
+TEST(CoreListeners, ArtDmxGoesToMatchingLiveListenersPastExpiredOnes) {
+    auto core = ArtNetCore::instance();
+    auto gone = std::make_shared<RecordingListener>(0, 0, 0, 512 * 16);
+    auto low = std::make_shared<RecordingListener>(0, 0, 0, 1024);    // 0 and 1
+    auto high = std::make_shared<RecordingListener>(1, 2, 3, 1);      // 0x123 only
+    auto none = std::make_shared<RecordingListener>(0, 0, 5, 0);      // an empty window
+    core->addInputListener(gone);
+    core->addInputListener(low);
+    core->addInputListener(high);
+    core->addInputListener(none);
+    gone.reset();
+
+    RawSocket peer;
+    for (unsigned port : {0u, 2u, 0x123u, 0x124u, 5u, 0x122u, 1u}) {
+        peer.sendTo(encodeDmx(port, pattern(4, port)), "127.0.0.1");
+    }
+    const std::vector<Dmx> lowGot = low->waitFor(2);
+    ASSERT_EQ(lowGot.size(), 2u);
+    EXPECT_EQ(lowGot[0].portAddress(), 0u);
+    EXPECT_EQ(lowGot[0].data, pattern(4, 0));
+    EXPECT_EQ(lowGot[1].portAddress(), 1u);
+    const std::vector<Dmx> highGot = high->waitFor(1);
+    ASSERT_EQ(highGot.size(), 1u);
+    EXPECT_EQ(highGot[0].portAddress(), 0x123u);
+    EXPECT_TRUE(none->packets().empty());
+    // The last datagram was for `low`, so everything before it has been handled.
+    EXPECT_EQ(low->packets().size(), 2u);
+    EXPECT_EQ(high->packets().size(), 1u);
+
+    EXPECT_EQ(core->inputListenerEntryCount(), 4u);
+    core->removeExpired();
+    EXPECT_EQ(core->inputListenerEntryCount(), 3u);
+}
+
+// A large output to the default 127.0.0.1 comes back to the engine's own socket
+// while the same thread is still sending it; a listener there (a monitor on the
+// boxes' engine) must hear every universe of it, not what fits a default
+// socket queue.
+TEST(CoreListeners, LargeOutputLoopedBackToOwnSocketIsHeardInFull) {
+    auto core = ArtNetCore::instance();
+    constexpr std::size_t universes = 2048;
+    auto listener = std::make_shared<RecordingListener>(0, 0, 0, 512 * universes);
+    core->addInputListener(listener);
+    auto controller = core->createController();
+    const Bytes values = pattern(512 * universes);
+    controller->send(values.data(), values.size());
+
+    const std::vector<Dmx> heard = listener->waitFor(universes, 10s);
+    ASSERT_EQ(heard.size(), universes);
+    for (std::size_t k = 0; k < universes; ++k) {
+        ASSERT_EQ(heard[k].portAddress(), k);
+        ASSERT_TRUE(std::equal(heard[k].data.begin(), heard[k].data.end(),
+                               values.begin() + static_cast<long>(512 * k)));
+    }
+}
+
+// ArtPollReply and ArtTimeCode are decoded and left alone: no ArtDmx listener
+// hears them and nothing is sent in reply. An ArtPoll is answered at port 6454
+// of the poller's address: the listener's window of 32512 universes as output
+// ports, as far as 255 replies carry them, and nothing else.
+TEST(CoreListeners, AnArtPollIsAnsweredAndTheOtherKindsAreIgnored) {
+    auto core = ArtNetCore::instance();
+    auto everything = std::make_shared<RecordingListener>(0, 0, 0, 16646144);
+    core->addInputListener(everything);
+    Capture replies("127.0.0.3");
+
+    auto bytesOf = [](const zelartnet::Packet& packet) {
+        Bytes b(1024);
+        std::uint8_t* cursor = b.data();
+        packet.write(cursor);
+        b.resize(static_cast<std::size_t>(cursor - b.data()));
+        return b;
+    };
+    zelartnet::PacketArtPoll poll;
+    zelartnet::PacketArtPollReply pollReply;
+    zelartnet::PacketArtTimecode timecode;
+    RawSocket peer;
+    peer.bind("127.0.0.3", 0);  // replies, if any, would go back here
+    for (const Bytes& b : {bytesOf(poll), bytesOf(pollReply), bytesOf(timecode)}) {
+        peer.sendTo(b, "127.0.0.1");
+    }
+    peer.sendTo(encodeDmx(9, pattern(2)), "127.0.0.1");
+    ASSERT_EQ(everything->waitFor(1).size(), 1u);
+    EXPECT_EQ(everything->packets()[0].portAddress(), 9u);
+    ASSERT_TRUE(eventually([&] { return core->settledPollCount() == 1; }));
+    const zelartnet::ArtNetUdpService::Statistics s = core->udpService().statistics();
+    EXPECT_EQ(s.delivered, 4u);
+    EXPECT_EQ(s.queued, zelartnet::maxPollReplies);
+    const std::vector<Bytes> got = replies.waitFor(zelartnet::maxPollReplies);
+    ASSERT_EQ(got.size(), zelartnet::maxPollReplies);
+    for (const Bytes& reply : got) {
+        ASSERT_EQ(reply.size(), zelartnet::PacketArtPollReply::wireSize);
+        EXPECT_EQ(reply[8], 0x00);
+        EXPECT_EQ(reply[9], 0x21);  // OpPollReply
+    }
+}
+
+}  // namespace

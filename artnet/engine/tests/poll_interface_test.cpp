@@ -1,0 +1,153 @@
+// The IP address in the engine's ArtPollReply is that of the interface the poll
+// came in on: a veth pair between two network namespaces that this test makes
+// for itself, with two networks on it (ours 2.0.0.1/8 and 10.0.0.1/8, the
+// poller's 2.0.0.2/8 and 10.0.0.2/8). The poller polls from each of its
+// addresses and reads the replies. Nothing here is sent from a namespace the
+// test did not create.
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/parse_packet.h"
+#include "artnet/testing/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace zelartnet::testkit;
+
+constexpr int cannotIsolate = 77;
+
+std::string namespaceId() {
+    char link[128] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/net", link, sizeof link - 1);
+    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool isolate() {
+    const std::string before = namespaceId();
+    if (::unshare(CLONE_NEWNET) != 0) return false;
+    if (before.empty() || namespaceId() == before) return false;
+    return std::system("ip link set lo up") == 0;
+}
+
+bool run(const std::string& command) {
+    if (std::system(command.c_str()) == 0) return true;
+    std::fprintf(stderr, "command failed: %s\n", command.c_str());
+    return false;
+}
+
+void signal(int fd, char c) { (void)!::write(fd, &c, 1); }
+bool await(int fd, char expected) {
+    char c = 0;
+    return ::read(fd, &c, 1) == 1 && c == expected;
+}
+
+// The poller's namespace: polls from each address, checks the replies' IP field.
+int poller(int toEngine, int fromEngine) {
+    if (!isolate()) return cannotIsolate;
+    signal(toEngine, 'u');
+    if (!await(fromEngine, 'g')) return 2;
+    if (!run("ip addr add 2.0.0.2/8 dev vP") || !run("ip addr add 10.0.0.2/8 dev vP") ||
+        !run("ip link set vP up")) {
+        return 2;
+    }
+    if (!await(fromEngine, 'r')) return 2;
+    int failures = 0;
+    for (const char* from : {"2.0.0.2", "10.0.0.2"}) {
+        RawSocket socket;
+        socket.reuseAddress();
+        const timeval wait{5, 0};
+        setOption(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, wait);
+        socket.bind(from, 6454);
+        zelartnet::PacketArtPoll poll;
+        std::uint8_t buffer[1024];
+        std::uint8_t* cursor = buffer;
+        poll.write(cursor);
+        const std::string engine = std::string(from).substr(0, std::string(from).size() - 1) + "1";
+        socket.sendTo(Bytes(buffer, cursor), engine.c_str());
+        const ssize_t n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
+        std::unique_ptr<zelartnet::Packet> packet;
+        if (n <= 0 || zelartnet::parsePacket(buffer, static_cast<std::size_t>(n), packet) != zelartnet::Ok) {
+            std::fprintf(stderr, "no ArtPollReply for the poll from %s\n", from);
+            ++failures;
+            continue;
+        }
+        const auto* reply = dynamic_cast<const zelartnet::PacketArtPollReply*>(packet.get());
+        char got[32] = "?";
+        if (reply) {
+            std::snprintf(got, sizeof got, "%u.%u.%u.%u", reply->ipAddress[0], reply->ipAddress[1],
+                          reply->ipAddress[2], reply->ipAddress[3]);
+        }
+        if (!reply || engine != got) {
+            std::fprintf(stderr, "the reply to the poll from %s names %s, not %s\n", from, got, engine.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+bool linkIsUp(const char* device) {
+    for (int i = 0; i < 500; ++i) {
+        const std::string command = std::string("ip link show ") + device + " | grep -q 'state UP'";
+        if (std::system(command.c_str()) == 0) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// The engine's namespace.
+int engineSide() {
+    if (!isolate()) return cannotIsolate;
+    int toEngine[2], toPoller[2];
+    if (::pipe(toEngine) != 0 || ::pipe(toPoller) != 0) return 2;
+    const pid_t child = ::fork();
+    if (child < 0) return 2;
+    if (child == 0) ::_exit(poller(toEngine[1], toPoller[0]));
+
+    auto finish = [&](int code) {
+        if (code != 0) ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (code != 0) return code;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+    };
+    if (!await(toEngine[0], 'u')) return finish(2);
+    if (!run("ip link add vE type veth peer name vP") ||
+        !run("ip link set vP netns " + std::to_string(child)) ||
+        !run("ip addr add 2.0.0.1/8 dev vE") || !run("ip addr add 10.0.0.1/8 dev vE") ||
+        !run("ip link set vE up")) {
+        return finish(2);
+    }
+    signal(toPoller[1], 'g');
+    if (!linkIsUp("vE")) return finish(2);
+    auto core = zelartnet::ArtNetCore::instance();
+    auto controller = core->createController();
+    signal(toPoller[1], 'r');
+    return finish(0);
+}
+
+TEST(PollInterface, TheReplyNamesTheAddressOfTheNetworkThePollCameFrom) {
+    if (std::system("ip -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (ip) is not installed";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(engineSide());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == cannotIsolate) {
+        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); the "
+                        "two-network link is only ever made inside one";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the poller's messages above";
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The receive loop of the transport and its send queue, on loopback.
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/art_net_udp_service.h"
+#include "artnet/engine/controller.h"
+#include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_timecode.h"
+#include "artnet/testing/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/ip.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using namespace zelartnet::testkit;
+using boost::asio::ip::make_address_v4;
+using boost::asio::ip::udp;
+using zelartnet::ArtNetUdpService;
+using zelartnet::Packet;
+using zelartnet::PacketArtOutput;
+
+// A service whose handler records every ArtDmx it is given.
+class Receiving : public ::testing::Test {
+protected:
+    Receiving()
+        : service([this](Packet& packet) {
+              std::lock_guard<std::mutex> lock(mutex);
+              kinds.push_back(packet.opCode);
+              if (auto* dmx = dynamic_cast<PacketArtOutput*>(&packet)) {
+                  ports.push_back(dmx->portAddress());
+              }
+              arrived.notify_all();
+          }) {}
+
+    std::vector<unsigned> waitForPorts(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait_for(lock, 5s, [&] { return ports.size() >= count; });
+        return ports;
+    }
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::int32_t> kinds;
+    std::vector<unsigned> ports;
+    ArtNetUdpService service;
+    RawSocket peer;
+};
+
+TEST_F(Receiving, OversizedDatagramIsParsedFromItsFirstBytesAndTheLoopGoesOn) {
+    Bytes big = encodeDmx(7, pattern(512));
+    big.resize(1500, 0xEE);  // padding past the receive buffer
+    peer.sendTo(big, "127.0.0.1");
+    peer.sendTo(encodeDmx(8, pattern(3)), "127.0.0.1");
+    EXPECT_EQ(waitForPorts(2), (std::vector<unsigned>{7, 8}));
+    EXPECT_EQ(service.statistics().received, 2u);
+}
+
+TEST_F(Receiving, UndecodableDatagramsAreDroppedAndTheNextOneArrives) {
+    Bytes badId = encodeDmx(1, pattern(10));
+    badId[7] = 'x';
+    Bytes unsupported = encodeDmx(1, pattern(10));
+    unsupported[9] = 0x52;  // OpCode 0x5200
+    Bytes swappedOpCode = encodeDmx(1, pattern(10));
+    swappedOpCode[8] = 0x50;
+    swappedOpCode[9] = 0x00;
+    Bytes badVersion = encodeDmx(1, pattern(10));
+    badVersion[11] = 13;  // below 14; later versions are taken
+    Bytes shortOfItsLength = encodeDmx(1, pattern(10));
+    shortOfItsLength.resize(20);
+    const std::vector<Bytes> junk = {Bytes{},       Bytes{'A', 'r', 't'}, badId,
+                                     unsupported,   swappedOpCode,        badVersion,
+                                     shortOfItsLength, pattern(700)};
+    unsigned port = 100;
+    for (const Bytes& j : junk) {
+        peer.sendTo(j, "127.0.0.1");
+        peer.sendTo(encodeDmx(port++, pattern(1)), "127.0.0.1");
+    }
+    std::vector<unsigned> expected;
+    for (unsigned p = 100; p < port; ++p) expected.push_back(p);
+    EXPECT_EQ(waitForPorts(expected.size()), expected);
+    EXPECT_TRUE(eventually([&] { return service.statistics().received == 2 * junk.size(); }));
+    EXPECT_EQ(service.statistics().delivered, junk.size());
+}
+
+// Linux reports ICMP errors for an unconnected socket only with IP_RECVERR;
+// with it set, a datagram of ours to a port where nothing listens makes the
+// pending receive fail, as Windows does by default. The loop must survive it.
+TEST_F(Receiving, ReceiveErrorLeftByOurOwnUnreachableDatagramDoesNotEndTheLoop) {
+    const std::vector<int> fds = wildcardArtNetSockets();
+    ASSERT_EQ(fds.size(), 1u);
+    int on = 1;
+    ASSERT_EQ(::setsockopt(fds[0], IPPROTO_IP, IP_RECVERR, &on, sizeof on), 0);
+
+    PacketArtOutput packet;
+    packet.setLength(1);
+    service.send(packet, udp::endpoint(make_address_v4("127.0.0.1"), 9));  // nothing there
+    ASSERT_TRUE(eventually([&] { return service.statistics().receiveErrors >= 1; }))
+        << "the unreachable datagram produced no receive error, so the case was not exercised";
+
+    peer.sendTo(encodeDmx(42, pattern(5)), "127.0.0.1");
+    EXPECT_EQ(waitForPorts(1), (std::vector<unsigned>{42}));
+}
+
+// Blocks the I/O thread inside the packet handler.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+};
+
+// With the I/O thread stalled, sends return at once; the queue stops growing at
+// its bound and counts what it refused; once the thread runs again every queued
+// datagram goes out.
+TEST(SendQueue, StalledIoThreadNeverHoldsTheCallerAndTheQueueIsBounded) {
+    auto gate = std::make_shared<Gate>();
+    ArtNetUdpService service([gate](Packet&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->entered = true;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->open; });
+    });
+    Capture sink;
+    RawSocket peer;
+    peer.sendTo(encodeDmx(0, pattern(1)), "127.0.0.1");
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        ASSERT_TRUE(gate->changed.wait_for(lock, 5s, [&] { return gate->entered; }));
+    }
+
+    PacketArtOutput packet;
+    packet.setLength(512);
+    const udp::endpoint target(make_address_v4("127.0.0.2"), 6454);
+    const std::size_t total = ArtNetUdpService::maxQueuedBytes / 530 + 1000;
+    for (std::size_t i = 0; i < total; ++i) service.send(packet, target);
+    ArtNetUdpService::Statistics s = service.statistics();
+    EXPECT_EQ(s.sent, 0u);
+    EXPECT_GT(s.dropped, 0u);
+    EXPECT_EQ(s.queued + s.dropped, total);
+
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
+    EXPECT_TRUE(eventually([&] { return service.statistics().sent == s.queued; }, 20s));
+    EXPECT_EQ(sink.waitFor(s.queued, 20s).size(), s.queued);
+    EXPECT_EQ(service.statistics().failed, 0u);
+}
+
+// Two host threads send through their own Controllers while a third floods the
+// engine's socket with junk and stray ArtDmx: every datagram of every output
+// arrives, in order per Controller, and the receive loop keeps up its work.
+TEST(Concurrency, TwoSendingThreadsWithAFloodOfReceivesLoseNothing) {
+    Capture sink;
+    auto core = zelartnet::ArtNetCore::instance();
+    auto listener = std::make_shared<RecordingListener>(0, 0, 0, 512 * 256);
+    core->addInputListener(listener);
+
+    constexpr int outputs = 300;
+    constexpr std::size_t universes = 8;
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        RawSocket noise;
+        const Bytes junk = pattern(300);
+        const Bytes stray = encodeDmx(3, pattern(16));
+        while (flooding) {
+            for (int i = 0; i < 32; ++i) noise.sendTo(junk, "127.0.0.1");
+            noise.sendTo(stray, "127.0.0.1");
+        }
+    });
+    auto sender = [&](int net) {
+        auto controller = core->createController();
+        controller->unicastAddress = make_address_v4("127.0.0.2");
+        controller->startNet = net;
+        const Bytes values = pattern(512 * universes, static_cast<unsigned>(net));
+        for (int i = 0; i < outputs; ++i) controller->send(values.data(), values.size());
+    };
+    std::thread a(sender, 1);
+    std::thread b(sender, 2);
+    a.join();
+    b.join();
+
+    const std::size_t expected = 2 * outputs * universes;
+    const std::vector<Bytes> got = sink.waitFor(expected, 20s);
+    flooding = false;
+    flood.join();
+    ASSERT_EQ(got.size(), expected);
+    std::size_t next[3] = {0, 0, 0};
+    for (const Bytes& d : got) {
+        const Dmx dmx = decodeDmx(d);
+        ASSERT_TRUE(dmx.valid);
+        const unsigned net = dmx.net;
+        ASSERT_TRUE(net == 1 || net == 2);
+        const std::size_t n = next[net]++;
+        EXPECT_EQ(dmx.subUni, n % universes);
+        EXPECT_EQ(dmx.sequence, n / universes % 255 + 1);
+    }
+    const ArtNetUdpService::Statistics s = core->udpService().statistics();
+    EXPECT_EQ(s.failed, 0u);
+    EXPECT_EQ(s.dropped, 0u);
+    EXPECT_GT(s.received, 0u);
+    EXPECT_FALSE(listener->packets().empty());
+    for (const Dmx& dmx : listener->packets()) EXPECT_EQ(dmx.portAddress(), 3u);
+}
+
+}  // namespace
