@@ -60,7 +60,8 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
       ioService_(),
       work_(asio::make_work_guard(ioService_)),
       socket_(ioService_),
-      packetHandler_(std::move(handler)) {
+      packetHandler_(std::move(handler)),
+      chunks_(new std::unique_ptr<Chunk>[maxChunks]) {
     // The throwing forms name their step ("open", "set_option", "bind") in the
     // exception; an exception here destroys what was built, closing the socket.
     socket_.open(udp::v4());
@@ -201,20 +202,21 @@ ArtNetUdpService::SlotIndex ArtNetUdpService::SlotRing::pop() {
 
 ArtNetUdpService::SlotIndex ArtNetUdpService::freeSlot() {
     if (freeSlots_.empty()) {
+        if (chunkCount_ == maxChunks) return noSlot;
         try {
-            // Default-initialised: bytes are written before they are read.
-            std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[slotBytes * slotsPerChunk]);
-            chunks_.reserve(chunks_.size() + 1);
-            slots_.reserve(slots_.size() + slotsPerChunk);
-            freeSlots_.reserve(slots_.size() + slotsPerChunk);
-            chunks_.push_back(std::move(chunk));
+            std::unique_ptr<Chunk> chunk(new Chunk);
+            // Room for every slot at once, so that handing slots back on the
+            // I/O thread never allocates.
+            const std::size_t slots = (chunkCount_ + 1) * slotsPerChunk;
+            if (freeSlots_.capacity() < slots) {
+                freeSlots_.reserve(std::max(slots, 2 * freeSlots_.capacity()));
+            }
+            chunks_[chunkCount_] = std::move(chunk);
         } catch (const std::bad_alloc&) {
             return noSlot;
         }
-        const std::size_t first = slots_.size();
-        slots_.resize(first + slotsPerChunk);
+        const std::size_t first = chunkCount_++ * slotsPerChunk;
         for (std::size_t i = slotsPerChunk; i-- > 0;) {
-            slots_[first + i].bytes = chunks_.back().get() + i * slotBytes;
             freeSlots_.push_back(static_cast<SlotIndex>(first + i));
         }
     }
@@ -285,7 +287,7 @@ ArtNetUdpService::SendOutcome ArtNetUdpService::send(const Packet& packet, const
                 dropped_.fetch_add(1, std::memory_order_relaxed);
                 return SendOutcome::dropped;
             }
-            Slot& fresh = slots_[slot];
+            Slot& fresh = slotAt(slot);
             fresh.target = target;
             fresh.destination = destination;
             fresh.portAddress = portAddress;
@@ -299,10 +301,10 @@ ArtNetUdpService::SendOutcome ArtNetUdpService::send(const Packet& packet, const
                 wake = true;
             }
         }
-        Slot& s = slots_[slot];
-        std::uint8_t* cursor = s.bytes;
+        std::uint8_t* const start = bytesOf(slot);
+        std::uint8_t* cursor = start;
         packet.write(cursor);
-        s.length = std::min(static_cast<std::size_t>(cursor - s.bytes), slotBytes);
+        slotAt(slot).length = std::min(static_cast<std::size_t>(cursor - start), slotBytes);
         queued_.fetch_add(1, std::memory_order_relaxed);
     }
     if (wake) asio::post(ioService_, [this] { drain(); });
@@ -315,7 +317,7 @@ bool ArtNetUdpService::takeBurst() {
     inFlight_.next = 0;
     while (inFlight_.count < burst && waiting_.size > 0) {
         const SlotIndex index = waiting_.pop();
-        const Slot& slot = slots_[index];
+        const Slot& slot = slotAt(index);
         if (slot.portAddress != notReplaceable) {
             // Only the newest of a universe is in the table; an older one taken
             // here (queued while calm) leaves the newer one in place.
@@ -325,11 +327,7 @@ bool ArtNetUdpService::takeBurst() {
                 --table.mapped;
             }
         }
-        const std::size_t i = inFlight_.count++;
-        inFlight_.slots[i] = index;
-        inFlight_.bytes[i] = slot.bytes;
-        inFlight_.lengths[i] = slot.length;
-        inFlight_.targets[i] = slot.target;
+        inFlight_.slots[inFlight_.count++] = index;
     }
     return inFlight_.count > 0;
 }
@@ -377,12 +375,13 @@ bool ArtNetUdpService::sendInFlight() {
     while (f.next < f.count) {
         const std::size_t count = f.count - f.next;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t k = f.next + i;
-            vectors[i].iov_base = const_cast<std::uint8_t*>(f.bytes[k]);
-            vectors[i].iov_len = f.lengths[k];
+            const SlotIndex index = f.slots[f.next + i];
+            Slot& slot = slotAt(index);
+            vectors[i].iov_base = bytesOf(index);
+            vectors[i].iov_len = slot.length;
             messages[i].msg_hdr = msghdr{};
-            messages[i].msg_hdr.msg_name = f.targets[k].data();
-            messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(f.targets[k].size());
+            messages[i].msg_hdr.msg_name = slot.target.data();
+            messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(slot.target.size());
             messages[i].msg_hdr.msg_iov = &vectors[i];
             messages[i].msg_hdr.msg_iovlen = 1;
             messages[i].msg_len = 0;
@@ -403,8 +402,10 @@ bool ArtNetUdpService::sendInFlight() {
     }
 #else
     while (f.next < f.count) {
+        const SlotIndex index = f.slots[f.next];
+        const Slot& slot = slotAt(index);
         boost::system::error_code ec;
-        socket_.send_to(asio::buffer(f.bytes[f.next], f.lengths[f.next]), f.targets[f.next], 0, ec);
+        socket_.send_to(asio::buffer(bytesOf(index), slot.length), slot.target, 0, ec);
         if (ec == asio::error::would_block) return true;
         if (ec) {
             failed_.fetch_add(1, std::memory_order_relaxed);

@@ -130,12 +130,19 @@ private:
     static constexpr std::uint16_t notReplaceable = 0xFFFF;  // not an ArtDmx
 
     struct Slot {
-        std::uint8_t* bytes = nullptr;
         std::size_t length = 0;
         boost::asio::ip::udp::endpoint target;
         std::uint16_t destination = 0;  // index into destinations_
         std::uint16_t portAddress = notReplaceable;
     };
+    struct Chunk {
+        std::uint8_t bytes[slotsPerChunk][slotBytes];
+        Slot slots[slotsPerChunk];
+    };
+    // Room for 4 Mi slots (a box of 32512 universes needs 32512): the table of
+    // chunks never moves, so the I/O thread reads the slots of its burst
+    // without the lock while callers add chunks.
+    static constexpr std::size_t maxChunks = 16384;
     // The waiting ArtDmx of one destination, by Port-Address.
     struct Destination {
         boost::asio::ip::udp::endpoint endpoint;
@@ -156,9 +163,6 @@ private:
     static constexpr std::size_t burst = 128;
     struct InFlight {
         std::array<SlotIndex, burst> slots{};
-        std::array<const std::uint8_t*, burst> bytes{};
-        std::array<std::size_t, burst> lengths{};
-        std::array<boost::asio::ip::udp::endpoint, burst> targets{};
         std::size_t count = 0;
         std::size_t next = 0;  // first one not yet handed to the kernel
     };
@@ -178,6 +182,9 @@ private:
     bool sendInFlight();
     // A free slot, or noSlot when no memory is left; `queueMutex_` held.
     SlotIndex freeSlot();
+    Chunk& chunkOf(SlotIndex slot) const { return *chunks_[slot / slotsPerChunk]; }
+    Slot& slotAt(SlotIndex slot) const { return chunkOf(slot).slots[slot % slotsPerChunk]; }
+    std::uint8_t* bytesOf(SlotIndex slot) const { return chunkOf(slot).bytes[slot % slotsPerChunk]; }
     // The waiting table of `endpoint`, made or reused if needed; `queueMutex_` held.
     std::uint16_t destinationOf(const boost::asio::ip::udp::endpoint& endpoint);
     void flushOnShutdown();
@@ -199,8 +206,8 @@ private:
     // Under `queueMutex_`: written by `send` and by the I/O thread when it takes
     // a burst.
     alignas(64) std::mutex queueMutex_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
-    std::vector<Slot> slots_;
+    std::unique_ptr<std::unique_ptr<Chunk>[]> chunks_;
+    std::size_t chunkCount_ = 0;
     std::vector<SlotIndex> freeSlots_;
     SlotRing waiting_;
     std::vector<Destination> destinations_;
