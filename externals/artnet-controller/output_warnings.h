@@ -1,6 +1,7 @@
 // What a box says on the console about outputs that did not fully go out:
-// universes beyond the last Port-Address, and datagrams the engine's send queue
-// dropped because the network did not take them as fast as they were made.
+// universes beyond the last Port-Address, frames the engine's send queue skipped
+// because a newer output of the same universe replaced them while the network
+// was behind, and datagrams it had no memory for.
 //
 // Pure bookkeeping over the Controller's report of each output; the caller
 // posts the texts. Runs under the box's lock.
@@ -33,6 +34,7 @@ private:
 
     // Since the last drop warning.
     std::uint64_t dropped_ = 0;
+    std::uint64_t superseded_ = 0;
     std::uint64_t sent_ = 0;
     bool everWarnedDrops_ = false;
     double lastDropWarningMs_ = 0;

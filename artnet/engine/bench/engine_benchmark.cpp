@@ -1,15 +1,22 @@
-// Datagram rate of Controller::send against a plain loop of sendto(2) calls on
-// this machine, with the same datagrams to the same loopback destination.
+// Datagram rate of Controller::send against two loops on this machine that send
+// the same datagrams to the same loopback destination: one sendto(2) per
+// datagram, and sendmmsg(2) in bursts of 128 as the engine batches them, which
+// is the limit of what a single sending thread can do.
 //
 // Destination: a receiver socket bound to 127.0.0.2:6454 that a thread drains
-// with recvmmsg(2), so both ways pay the same kernel path. Binds port 6454: run
-// it through scripts/in-netns.sh.
+// with recvmmsg(2), so every way pays the same kernel path. Every trial waits
+// for the receiver to drain and counts what arrived; datagrams the kernel
+// refused are counted too and nothing is left out of the figures. Each output
+// of a trial goes to Port-Addresses of its own, so the engine never has a
+// waiting frame to replace and all three send exactly the same datagrams.
+// Binds port 6454: run it through scripts/in-netns.sh.
 //
-// For 1, 64, 4096 and 32512 universes it prints: datagrams per second of the
-// plain loop and of the engine (first byte handed in to last datagram accepted by
-// the kernel), their ratio, the time the calling thread spends inside
-// Controller::send per universe, and the heap allocations per datagram in steady
-// state; then the peak memory of one output at 32512 universes.
+// For 1, 64, 4096 and 32512 universes it prints: datagrams per second of both
+// loops and of the engine (first byte handed in to last datagram accepted by
+// the kernel), the engine's ratios to both, what arrived of what was sent, the
+// time the calling thread spends inside Controller::send per universe, and the
+// heap allocations per datagram in steady state; then the peak memory of one
+// output at 32512 universes.
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/engine/controller.h"
@@ -82,7 +89,6 @@ sockaddr_in destination() {
     return a;
 }
 
-double plainLoopOn(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs);
 
 // Both ways send from the same core (the plain loop's thread, the engine's I/O
 // thread), the receiver and the calling thread on two others, so that both meet
@@ -130,7 +136,7 @@ void pinNewThreads(const std::vector<pid_t>& known) {
 class Receiver {
 public:
     Receiver() {
-        fd_ = benchcapture::openCaptureSocket("127.0.0.2", 64 * 1024 * 1024);
+        fd_ = zelartnet::testkit::openCaptureSocket("127.0.0.2", 64 * 1024 * 1024);
         if (fd_ < 0) {
             std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
             std::exit(1);
@@ -174,78 +180,158 @@ private:
     std::thread thread_;
 };
 
-// The datagrams one output of `universes` universes puts on the wire.
-std::vector<std::vector<std::uint8_t>> datagramsOf(std::size_t universes, const std::uint8_t* values) {
-    std::vector<std::vector<std::uint8_t>> out;
+// The datagrams of one trial: `outputs` outputs of `universes` universes, the
+// output o at Port-Addresses o * universes and on.
+using Datagrams = std::vector<std::vector<std::uint8_t>>;
+Datagrams datagramsOf(std::size_t universes, std::size_t outputs, const std::uint8_t* values) {
+    Datagrams out;
     zelartnet::PacketArtOutput packet;
     packet.sequence = 1;
-    for (std::size_t k = 0; k < universes; ++k) {
-        packet.net = static_cast<std::uint8_t>(k >> 8);
-        packet.subUni = static_cast<std::uint8_t>(k & 0xFF);
-        packet.setLength(512);
-        std::memcpy(packet.data.data(), values + 512 * k, 512);
-        std::vector<std::uint8_t> bytes(zelartnet::maxPacketSize);
-        std::uint8_t* cursor = bytes.data();
-        packet.write(cursor);
-        bytes.resize(static_cast<std::size_t>(cursor - bytes.data()));
-        out.push_back(std::move(bytes));
+    for (std::size_t o = 0; o < outputs; ++o) {
+        for (std::size_t k = 0; k < universes; ++k) {
+            const std::size_t address = o * universes + k;
+            packet.net = static_cast<std::uint8_t>(address >> 8);
+            packet.subUni = static_cast<std::uint8_t>(address & 0xFF);
+            packet.setLength(512);
+            std::memcpy(packet.data.data(), values + 512 * k, 512);
+            std::vector<std::uint8_t> bytes(zelartnet::maxPacketSize);
+            std::uint8_t* cursor = bytes.data();
+            packet.write(cursor);
+            bytes.resize(static_cast<std::size_t>(cursor - bytes.data()));
+            out.push_back(std::move(bytes));
+        }
     }
     return out;
 }
 
-double plainLoopRate(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs) {
-    double rate = 0;
-    std::thread sender([&] {
-        pin(currentTid(), sendCpu);
-        rate = plainLoopOn(datagrams, outputs);
-    });
-    sender.join();
-    return rate;
+struct Trial {
+    double rate = 0;               // datagrams the kernel took, per second
+    std::uint64_t sent = 0;        // datagrams the kernel took
+    std::uint64_t refused = 0;     // datagrams the kernel refused
+    std::uint64_t arrived = 0;     // datagrams the receiver got
+};
+
+// Waits until the receiver has `expected` more than `before`, or nothing more
+// came for 200 ms; what arrived since `before`.
+std::uint64_t arrivedSince(const Receiver& receiver, std::uint64_t before, std::uint64_t expected) {
+    std::uint64_t last = receiver.count();
+    auto quietSince = Clock::now();
+    while (last - before < expected && Clock::now() - quietSince < std::chrono::milliseconds(200)) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const std::uint64_t now = receiver.count();
+        if (now != last) quietSince = Clock::now();
+        last = now;
+    }
+    return last - before;
 }
 
-double plainLoopOn(const std::vector<std::vector<std::uint8_t>>& datagrams, std::size_t outputs) {
+enum class Loop { sendto, sendmmsg };
+
+Trial loopOn(Loop loop, const Datagrams& datagrams) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const sockaddr_in to = destination();
+    sockaddr_in to = destination();
+    Trial t;
     const auto start = Clock::now();
-    for (std::size_t r = 0; r < outputs; ++r) {
+    if (loop == Loop::sendto) {
         for (const auto& d : datagrams) {
-            ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                         sizeof to) == static_cast<ssize_t>(d.size())) {
+                ++t.sent;
+            } else {
+                ++t.refused;
+            }
+        }
+    } else {
+        constexpr std::size_t burst = 128;
+        mmsghdr messages[burst];
+        iovec vectors[burst];
+        std::size_t next = 0;
+        while (next < datagrams.size()) {
+            const std::size_t count = std::min(burst, datagrams.size() - next);
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto& d = datagrams[next + i];
+                vectors[i] = {const_cast<std::uint8_t*>(d.data()), d.size()};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_name = &to;
+                messages[i].msg_hdr.msg_namelen = sizeof to;
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int result = ::sendmmsg(fd, messages, static_cast<unsigned>(count), 0);
+            if (result < 0) {
+                if (errno == EINTR) continue;
+                ++t.refused;  // the first of the burst could not go; the rest are retried
+                ++next;
+                continue;
+            }
+            t.sent += static_cast<std::uint64_t>(result);
+            next += static_cast<std::size_t>(result);
         }
     }
-    const double t = seconds(Clock::now() - start);
+    const double elapsed = seconds(Clock::now() - start);
     ::close(fd);
-    return static_cast<double>(datagrams.size() * outputs) / t;
+    t.rate = static_cast<double>(t.sent) / elapsed;
+    return t;
+}
+
+Trial loopRate(Loop loop, const Datagrams& datagrams, const Receiver& receiver) {
+    const std::uint64_t before = receiver.count();
+    Trial t;
+    std::thread sender([&] {
+        pin(currentTid(), sendCpu);
+        t = loopOn(loop, datagrams);
+    });
+    sender.join();
+    t.arrived = arrivedSince(receiver, before, t.sent);
+    return t;
 }
 
 struct EngineResult {
-    double rate;
+    Trial trial;
     double callerNanosPerUniverse;
     double allocationsPerDatagram;
 };
 
+std::uint64_t settledCount(const zelartnet::ArtNetUdpService::Statistics& s) {
+    return s.sent + s.failed + s.dropped + s.superseded;
+}
+
+// `outputs` outputs back to back, output o starting at Port-Address o * universes.
 EngineResult engineRate(zelartnet::Controller& controller, const std::uint8_t* values,
-                        std::size_t universes, std::size_t outputs) {
+                        std::size_t universes, std::size_t outputs, const Receiver& receiver) {
     zelartnet::ArtNetUdpService& service = controller.core->udpService();
-    const auto settled = [&service] {
-        const auto s = service.statistics();
-        return s.sent + s.failed + s.dropped;
-    };
-    const std::uint64_t target = settled() + universes * outputs;
+    const auto before = service.statistics();
+    const std::uint64_t arrivedBefore = receiver.count();
+    const std::uint64_t target = settledCount(before) + universes * outputs;
     const std::uint64_t allocationsBefore = allocationCount.load();
     Clock::duration inside{};
     const auto start = Clock::now();
     for (std::size_t r = 0; r < outputs; ++r) {
+        const std::size_t first = r * universes;
+        controller.startNet = static_cast<std::int32_t>(first / 256);
+        controller.startSubnet = static_cast<std::int32_t>(first / 16 % 16);
+        controller.startUniverse = static_cast<std::int32_t>(first % 16);
         const auto callStart = Clock::now();
         controller.send(values, universes * 512);
         inside += Clock::now() - callStart;
     }
     // Polled gently: a spinning caller would take a core from the I/O thread.
-    while (settled() < target) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    while (settledCount(service.statistics()) < target) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
     const double t = seconds(Clock::now() - start);
     const std::uint64_t allocations = allocationCount.load() - allocationsBefore;
+    const auto after = service.statistics();
+    EngineResult e{};
+    e.trial.sent = after.sent - before.sent;
+    e.trial.refused = (after.failed - before.failed) + (after.dropped - before.dropped) +
+                      (after.superseded - before.superseded);
+    e.trial.rate = static_cast<double>(e.trial.sent) / t;
+    e.trial.arrived = arrivedSince(receiver, arrivedBefore, e.trial.sent);
     const double datagrams = static_cast<double>(universes * outputs);
-    return {datagrams / t, seconds(inside) * 1e9 / datagrams,
-            static_cast<double>(allocations) / datagrams};
+    e.callerNanosPerUniverse = seconds(inside) * 1e9 / datagrams;
+    e.allocationsPerDatagram = static_cast<double>(allocations) / datagrams;
+    return e;
 }
 
 // Time one output holds the calling thread when the engine was idle before it,
@@ -255,7 +341,7 @@ double idleOutputMicros(zelartnet::Controller& controller, const std::uint8_t* v
     zelartnet::ArtNetUdpService& service = controller.core->udpService();
     const auto settled = [&service] {
         const auto s = service.statistics();
-        return s.sent + s.failed + s.dropped == s.queued + s.dropped;
+        return settledCount(s) == s.queued + s.dropped;
     };
     std::vector<double> times;
     for (int i = 0; i < 15; ++i) {
@@ -307,7 +393,7 @@ int main() {
     // Peak memory of one output of the largest size, from a cold engine.
     const std::int64_t heapEngineIdle = liveBytes.load();
     peakBytes.store(heapEngineIdle);
-    engineRate(*controller, values.data(), maxUniverses, 1);
+    engineRate(*controller, values.data(), maxUniverses, 1, receiver);
     const double peakOutputMiB = static_cast<double>(peakBytes.load() - heapEngineIdle) / (1 << 20);
     const double retainedMiB = static_cast<double>(liveBytes.load() - heapEngineIdle) / (1 << 20);
     const long rssAfterOutput = peakRssKiB();
@@ -316,34 +402,55 @@ int main() {
                 "receiver thread\n");
     std::printf("cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d\n",
                 sendCpu, receiveCpu, callerCpu);
-    std::printf("%9s %8s %14s %14s %7s %12s %16s %13s %13s\n", "universes", "outputs",
-                "plain dgram/s", "engine dgram/s", "ratio", "ratio range", "caller ns/univ.",
-                "idle out. us", "allocs/dgram");
+    std::printf("%9s %8s %11s %11s %11s %7s %12s %7s %12s %22s %16s %13s %13s\n", "universes",
+                "outputs", "sendto/s", "sendmmsg/s", "engine/s", "/sendto", "range", "/mmsg",
+                "range", "lost sendto/mmsg/eng.", "caller ns/univ.", "idle out. us",
+                "allocs/dgram");
     constexpr int trials = 15;
     for (std::size_t universes : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, maxUniverses}) {
-        // About 32768 datagrams a trial (one output at the largest size): well
-        // inside the engine's queue bound, so nothing is dropped and both ways
-        // send exactly the same datagrams.
+        // About 32768 datagrams a trial, each output at Port-Addresses of its
+        // own: the same datagrams every way, none for the engine to replace.
         const std::size_t outputs = std::max<std::size_t>(1, 32768 / universes);
-        const auto datagrams = datagramsOf(universes, values.data());
-        // Warm both paths (queues reach their steady capacity).
-        plainLoopRate(datagrams, std::max<std::size_t>(1, outputs / 8));
-        engineRate(*controller, values.data(), universes, std::max<std::size_t>(1, outputs / 8));
-        std::vector<double> plain, engine, caller, allocations, ratios;
+        const Datagrams datagrams = datagramsOf(universes, outputs, values.data());
+        // Warm every path (queues reach their steady capacity).
+        loopRate(Loop::sendto, datagrams, receiver);
+        loopRate(Loop::sendmmsg, datagrams, receiver);
+        engineRate(*controller, values.data(), universes, outputs, receiver);
+        std::vector<double> plain, batched, engine, caller, allocations, toPlain, toBatched;
+        std::uint64_t lost[3] = {0, 0, 0};
+        const std::uint64_t expected = universes * outputs;
         for (int t = 0; t < trials; ++t) {
-            plain.push_back(plainLoopRate(datagrams, outputs));
-            const EngineResult e = engineRate(*controller, values.data(), universes, outputs);
-            engine.push_back(e.rate);
+            const Trial p = loopRate(Loop::sendto, datagrams, receiver);
+            const Trial m = loopRate(Loop::sendmmsg, datagrams, receiver);
+            const EngineResult e = engineRate(*controller, values.data(), universes, outputs, receiver);
+            // Lost: whatever of the trial's datagrams did not reach the receiver,
+            // refused by the kernel or dropped on the way.
+            lost[0] += expected - std::min(expected, p.arrived);
+            lost[1] += expected - std::min(expected, m.arrived);
+            lost[2] += expected - std::min(expected, e.trial.arrived);
+            plain.push_back(p.rate);
+            batched.push_back(m.rate);
+            engine.push_back(e.trial.rate);
             caller.push_back(e.callerNanosPerUniverse);
             allocations.push_back(e.allocationsPerDatagram);
-            ratios.push_back(e.rate / plain.back());
+            toPlain.push_back(e.trial.rate / p.rate);
+            toBatched.push_back(e.trial.rate / m.rate);
         }
+        controller->startNet = controller->startSubnet = controller->startUniverse = 0;
         const double idle = idleOutputMicros(*controller, values.data(), universes);
-        std::printf("%9zu %8zu %14.0f %14.0f %7.2f %5.2f..%5.2f %16.1f %13.1f %13.5f\n",
-                    universes, outputs, median(plain), median(engine), median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()),
-                    *std::max_element(ratios.begin(), ratios.end()), median(caller), idle,
-                    median(allocations));
+        char lostText[64];
+        std::snprintf(lostText, sizeof lostText, "%llu/%llu/%llu",
+                      static_cast<unsigned long long>(lost[0]),
+                      static_cast<unsigned long long>(lost[1]),
+                      static_cast<unsigned long long>(lost[2]));
+        std::printf("%9zu %8zu %11.0f %11.0f %11.0f %7.2f %5.2f..%5.2f %7.2f %5.2f..%5.2f %22s "
+                    "%16.1f %13.1f %13.5f\n",
+                    universes, outputs, median(plain), median(batched), median(engine),
+                    median(toPlain), *std::min_element(toPlain.begin(), toPlain.end()),
+                    *std::max_element(toPlain.begin(), toPlain.end()), median(toBatched),
+                    *std::min_element(toBatched.begin(), toBatched.end()),
+                    *std::max_element(toBatched.begin(), toBatched.end()), lostText, median(caller),
+                    idle, median(allocations));
     }
     // The default destination, 127.0.0.1, comes back to the engine's own socket:
     // what receiving and decoding cost in allocations, per datagram.
@@ -367,11 +474,12 @@ int main() {
     }
     for (;;) {
         const auto now = core->udpService().statistics();
-        if (now.sent + now.failed == now.queued) break;
+        if (now.sent + now.failed + now.superseded == now.queued) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto s = core->udpService().statistics();
-    std::printf("\nratio: engine / plain loop, median (and range) of %d interleaved trials; caller ns/univ.: "
+    std::printf("\n/sendto, /mmsg: engine against each loop, median (and range) of %d interleaved "
+                "trials; lost: datagrams of all those trials that did not reach the receiver; caller ns/univ.: "
                 "time inside Controller::send per universe during those back-to-back trials; "
                 "idle out. us: one output's time inside Controller::send when the engine was "
                 "idle before it (median of 15)\n",
@@ -380,10 +488,11 @@ int main() {
                 "%.1f MiB kept for reuse afterwards; peak RSS %ld KiB before the engine, %ld KiB "
                 "after that output\n",
                 maxUniverses, peakOutputMiB, retainedMiB, rssBeforeEngine, rssAfterOutput);
-    std::printf("engine totals: %llu queued, %llu sent, %llu failed, %llu dropped; receiver got "
-                "%llu datagrams\n",
+    std::printf("engine totals: %llu queued, %llu sent, %llu failed, %llu dropped, %llu superseded; "
+                "receiver got %llu datagrams\n",
                 static_cast<unsigned long long>(s.queued), static_cast<unsigned long long>(s.sent),
                 static_cast<unsigned long long>(s.failed), static_cast<unsigned long long>(s.dropped),
+                static_cast<unsigned long long>(s.superseded),
                 static_cast<unsigned long long>(receiver.count()));
     (void)heapBeforeEngine;
     return 0;

@@ -1,5 +1,6 @@
 #include "artnet/engine/art_net_udp_service.h"
 
+#include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/parse_packet.h"
 
 #include <boost/asio/buffer.hpp>
@@ -59,10 +60,8 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
       ioService_(),
       work_(asio::make_work_guard(ioService_)),
       socket_(ioService_),
-      packetHandler_(std::move(handler)) {
-    // Room for every chunk the two batches can ever hold, so that recycling on
-    // the I/O thread never allocates.
-    spareChunks_.reserve(2 * (maxQueuedBytes / chunkSize + 2));
+      packetHandler_(std::move(handler)),
+      chunks_(new std::unique_ptr<Chunk>[maxChunks]) {
     // The throwing forms name their step ("open", "set_option", "bind") in the
     // exception; an exception here destroys what was built, closing the socket.
     socket_.open(udp::v4());
@@ -182,78 +181,178 @@ bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error,
     return true;
 }
 
-bool ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        if (back_.bytes + receiveBufferSize > maxQueuedBytes) {
-            dropped_.fetch_add(1, std::memory_order_relaxed);
-            return false;
-        }
-        try {
-            if (back_.chunks.empty() || chunkSize - back_.chunkUsed < receiveBufferSize) {
-                Chunk chunk;
-                if (!spareChunks_.empty()) {
-                    chunk = std::move(spareChunks_.back());
-                    spareChunks_.pop_back();
-                } else {
-                    // Default-initialised: bytes are written before they are read.
-                    chunk.reset(new std::uint8_t[chunkSize]);
-                }
-                back_.chunks.push_back(std::move(chunk));
-                back_.chunkUsed = 0;
-            }
-            if (back_.datagrams.size() == back_.datagrams.capacity()) {
-                back_.datagrams.reserve(std::max<std::size_t>(256, back_.datagrams.size() * 2));
-            }
-        } catch (const std::bad_alloc&) {
-            dropped_.fetch_add(1, std::memory_order_relaxed);
-            return false;
-        }
-        std::uint8_t* const start = back_.chunks.back().get() + back_.chunkUsed;
-        std::uint8_t* cursor = start;
-        packet.write(cursor);
-        const std::size_t length =
-            std::min(static_cast<std::size_t>(cursor - start), receiveBufferSize);
-        back_.datagrams.push_back(Datagram{start, length, target});
-        back_.chunkUsed += length;
-        back_.bytes += length;
-        queued_.fetch_add(1, std::memory_order_relaxed);
-        if (!drainScheduled_) {
-            drainScheduled_ = true;
-            wake = true;
-        }
+void ArtNetUdpService::SlotRing::push(SlotIndex slot) {
+    if (size == entries.size()) {
+        // Unrolled into the new storage from the head on, so head becomes 0.
+        std::vector<SlotIndex> grown(std::max<std::size_t>(1024, 2 * entries.size()));
+        for (std::size_t i = 0; i < size; ++i) grown[i] = entries[(head + i) % entries.size()];
+        entries.swap(grown);
+        head = 0;
     }
-    if (wake) asio::post(ioService_, [this] { drain(); });
-    return true;
+    entries[(head + size) % entries.size()] = slot;
+    ++size;
 }
 
-void ArtNetUdpService::recycleFront() {
-    for (Chunk& chunk : front_.chunks) spareChunks_.push_back(std::move(chunk));
-    front_.chunks.clear();
-    front_.datagrams.clear();
-    front_.chunkUsed = 0;
-    front_.bytes = 0;
-    frontNext_ = 0;
+ArtNetUdpService::SlotIndex ArtNetUdpService::SlotRing::pop() {
+    const SlotIndex slot = entries[head];
+    head = (head + 1) % entries.size();
+    --size;
+    return slot;
+}
+
+ArtNetUdpService::SlotIndex ArtNetUdpService::freeSlot() {
+    if (freeSlots_.empty()) {
+        if (chunkCount_ == maxChunks) return noSlot;
+        try {
+            std::unique_ptr<Chunk> chunk(new Chunk);
+            // Room for every slot at once, so that handing slots back on the
+            // I/O thread never allocates.
+            const std::size_t slots = (chunkCount_ + 1) * slotsPerChunk;
+            if (freeSlots_.capacity() < slots) {
+                freeSlots_.reserve(std::max(slots, 2 * freeSlots_.capacity()));
+            }
+            chunks_[chunkCount_] = std::move(chunk);
+        } catch (const std::bad_alloc&) {
+            return noSlot;
+        }
+        const std::size_t first = chunkCount_++ * slotsPerChunk;
+        for (std::size_t i = slotsPerChunk; i-- > 0;) {
+            freeSlots_.push_back(static_cast<SlotIndex>(first + i));
+        }
+    }
+    const SlotIndex slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;
+}
+
+std::uint16_t ArtNetUdpService::destinationOf(const udp::endpoint& endpoint) {
+    if (lastDestination_ < destinations_.size() &&
+        destinations_[lastDestination_].endpoint == endpoint) {
+        return lastDestination_;
+    }
+    std::size_t reusable = destinations_.size();
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+        if (destinations_[i].endpoint == endpoint) {
+            lastDestination_ = static_cast<std::uint16_t>(i);
+            return lastDestination_;
+        }
+        if (destinations_[i].mapped == 0) reusable = i;
+    }
+    // A box whose address keeps changing must not grow a table per address: a
+    // table with nothing waiting in it is taken over.
+    if (reusable == destinations_.size()) {
+        destinations_.push_back(Destination{endpoint, std::vector<SlotIndex>(32768, noSlot), 0});
+    }
+    destinations_[reusable].endpoint = endpoint;
+    lastDestination_ = static_cast<std::uint16_t>(reusable);
+    return lastDestination_;
+}
+
+ArtNetUdpService::SendOutcome ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
+    std::uint16_t portAddress = notReplaceable;
+    if (packet.opCode == OpOutput) {
+        const unsigned address = static_cast<const PacketArtOutput&>(packet).portAddress();
+        if (address <= 0x7FFFu) portAddress = static_cast<std::uint16_t>(address);
+    }
+    bool wake = false;
+    SendOutcome outcome = SendOutcome::queued;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        SlotIndex slot = noSlot;
+        std::uint16_t destination = 0;
+        if (portAddress != notReplaceable) {
+            try {
+                destination = destinationOf(target);
+            } catch (const std::bad_alloc&) {
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+                return SendOutcome::dropped;
+            }
+            if (behind_ || waiting_.size > calmBacklog) {
+                slot = destinations_[destination].waiting[portAddress];
+            }
+        }
+        if (slot != noSlot) {
+            outcome = SendOutcome::replaced;
+            superseded_.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            slot = freeSlot();
+            if (slot == noSlot) {
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+                return SendOutcome::dropped;
+            }
+            try {
+                waiting_.push(slot);
+            } catch (const std::bad_alloc&) {
+                freeSlots_.push_back(slot);
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+                return SendOutcome::dropped;
+            }
+            Slot& fresh = slotAt(slot);
+            fresh.target = target;
+            fresh.destination = destination;
+            fresh.portAddress = portAddress;
+            if (portAddress != notReplaceable) {
+                Destination& table = destinations_[destination];
+                if (table.waiting[portAddress] == noSlot) ++table.mapped;
+                table.waiting[portAddress] = slot;
+            }
+            if (!drainScheduled_) {
+                drainScheduled_ = true;
+                wake = true;
+            }
+        }
+        std::uint8_t* const start = bytesOf(slot);
+        std::uint8_t* cursor = start;
+        packet.write(cursor);
+        slotAt(slot).length = std::min(static_cast<std::size_t>(cursor - start), slotBytes);
+        queued_.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (wake) asio::post(ioService_, [this] { drain(); });
+    return outcome;
+}
+
+bool ArtNetUdpService::takeBurst() {
+    for (std::size_t i = 0; i < inFlight_.count; ++i) freeSlots_.push_back(inFlight_.slots[i]);
+    inFlight_.count = 0;
+    inFlight_.next = 0;
+    while (inFlight_.count < burst && waiting_.size > 0) {
+        const SlotIndex index = waiting_.pop();
+        const Slot& slot = slotAt(index);
+        if (slot.portAddress != notReplaceable) {
+            // Only the newest of a universe is in the table; an older one taken
+            // here (queued while calm) leaves the newer one in place.
+            Destination& table = destinations_[slot.destination];
+            if (table.waiting[slot.portAddress] == index) {
+                table.waiting[slot.portAddress] = noSlot;
+                --table.mapped;
+            }
+        }
+        inFlight_.slots[inFlight_.count++] = index;
+    }
+    return inFlight_.count > 0;
 }
 
 void ArtNetUdpService::drain() {
     std::size_t budget = drainSlice;
     for (;;) {
-        if (frontNext_ == front_.datagrams.size()) {
+        if (inFlight_.next == inFlight_.count) {
             std::lock_guard<std::mutex> lock(queueMutex_);
-            recycleFront();
-            if (back_.datagrams.empty()) {
+            if (!takeBurst()) {
+                behind_ = false;
                 drainScheduled_ = false;
                 drained_.notify_all();
                 return;
             }
-            std::swap(front_, back_);
         }
-        const std::size_t before = frontNext_;
-        const bool blocked = sendFront(budget);
-        budget -= frontNext_ - before;
+        const std::size_t before = inFlight_.next;
+        const bool blocked = sendInFlight();
+        const std::size_t done = inFlight_.next - before;
+        budget -= std::min(budget, done);
         if (blocked) {
+            {
+                std::lock_guard<std::mutex> lock(queueMutex_);
+                behind_ = true;
+            }
             socket_.async_wait(udp::socket::wait_write,
                                [this](const boost::system::error_code&) { drain(); });
             return;
@@ -265,24 +364,24 @@ void ArtNetUdpService::drain() {
     }
 }
 
-bool ArtNetUdpService::sendFront(std::size_t limit) {
-    const std::size_t end = std::min(front_.datagrams.size(), frontNext_ + limit);
+bool ArtNetUdpService::sendInFlight() {
+    InFlight& f = inFlight_;
 #if defined(__linux__)
-    // One system call for a run of datagrams: the same datagrams and order as a
+    // One system call for the whole burst: the same datagrams and order as a
     // loop of sendto, with far less per-datagram overhead.
-    constexpr std::size_t burst = 128;
     mmsghdr messages[burst];
     iovec vectors[burst];
     const int fd = socket_.native_handle();
-    while (frontNext_ < end) {
-        const std::size_t count = std::min(burst, end - frontNext_);
+    while (f.next < f.count) {
+        const std::size_t count = f.count - f.next;
         for (std::size_t i = 0; i < count; ++i) {
-            Datagram& datagram = front_.datagrams[frontNext_ + i];
-            vectors[i].iov_base = const_cast<std::uint8_t*>(datagram.bytes);
-            vectors[i].iov_len = datagram.length;
+            const SlotIndex index = f.slots[f.next + i];
+            Slot& slot = slotAt(index);
+            vectors[i].iov_base = bytesOf(index);
+            vectors[i].iov_len = slot.length;
             messages[i].msg_hdr = msghdr{};
-            messages[i].msg_hdr.msg_name = datagram.target.data();
-            messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(datagram.target.size());
+            messages[i].msg_hdr.msg_name = slot.target.data();
+            messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(slot.target.size());
             messages[i].msg_hdr.msg_iov = &vectors[i];
             messages[i].msg_hdr.msg_iovlen = 1;
             messages[i].msg_len = 0;
@@ -295,25 +394,25 @@ bool ArtNetUdpService::sendFront(std::size_t limit) {
             // buffer in the device queue, ...): drop it, as UDP would, and carry
             // on with the next rather than spin on it.
             failed_.fetch_add(1, std::memory_order_relaxed);
-            ++frontNext_;
+            ++f.next;
             continue;
         }
         sent_.fetch_add(static_cast<std::uint64_t>(result), std::memory_order_relaxed);
-        frontNext_ += static_cast<std::size_t>(result);
+        f.next += static_cast<std::size_t>(result);
     }
 #else
-    while (frontNext_ < end) {
-        const Datagram& datagram = front_.datagrams[frontNext_];
+    while (f.next < f.count) {
+        const SlotIndex index = f.slots[f.next];
+        const Slot& slot = slotAt(index);
         boost::system::error_code ec;
-        socket_.send_to(asio::buffer(datagram.bytes, datagram.length),
-                        datagram.target, 0, ec);
+        socket_.send_to(asio::buffer(bytesOf(index), slot.length), slot.target, 0, ec);
         if (ec == asio::error::would_block) return true;
         if (ec) {
             failed_.fetch_add(1, std::memory_order_relaxed);
         } else {
             sent_.fetch_add(1, std::memory_order_relaxed);
         }
-        ++frontNext_;
+        ++f.next;
     }
 #endif
     return false;
@@ -322,18 +421,15 @@ bool ArtNetUdpService::sendFront(std::size_t limit) {
 void ArtNetUdpService::flushOnShutdown() {
     // One more non-blocking attempt for what is still queued; whatever the kernel
     // will not take right now is dropped, since the destructor never waits.
-    for (int round = 0; round < 2; ++round) {
-        if (sendFront(front_.datagrams.size())) {
-            dropped_.fetch_add(front_.datagrams.size() - frontNext_, std::memory_order_relaxed);
-            dropped_.fetch_add(back_.datagrams.size(), std::memory_order_relaxed);
-            break;
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    for (;;) {
+        if (inFlight_.next == inFlight_.count && !takeBurst()) return;
+        if (sendInFlight()) {
+            dropped_.fetch_add(inFlight_.count - inFlight_.next + waiting_.size,
+                               std::memory_order_relaxed);
+            return;
         }
-        recycleFront();
-        std::swap(front_, back_);
     }
-    recycleFront();
-    std::swap(front_, back_);
-    recycleFront();
 }
 
 ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {
@@ -342,6 +438,7 @@ ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {
     s.sent = sent_.load(std::memory_order_relaxed);
     s.failed = failed_.load(std::memory_order_relaxed);
     s.dropped = dropped_.load(std::memory_order_relaxed);
+    s.superseded = superseded_.load(std::memory_order_relaxed);
     s.received = received_.load(std::memory_order_relaxed);
     s.delivered = delivered_.load(std::memory_order_relaxed);
     s.receiveErrors = receiveErrors_.load(std::memory_order_relaxed);

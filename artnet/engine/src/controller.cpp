@@ -58,10 +58,17 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
                 if (count % 2 != 0) packet.data[count] = 0;
             }
             packet.setLength(count + count % 2);
-            if (service.send(packet, target)) {
-                ++report.queued;
-            } else {
-                ++report.dropped;
+            switch (service.send(packet, target)) {
+                case ArtNetUdpService::SendOutcome::replaced:
+                    ++report.superseded;
+                    ++report.queued;
+                    break;
+                case ArtNetUdpService::SendOutcome::queued:
+                    ++report.queued;
+                    break;
+                case ArtNetUdpService::SendOutcome::dropped:
+                    ++report.dropped;
+                    break;
             }
         }
     }

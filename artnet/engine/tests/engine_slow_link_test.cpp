@@ -10,9 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -108,38 +119,133 @@ TEST(SlowLink, LastOutputBeforeTheLastReleaseArrivesWhole) {
     });
 }
 
-// Outputs faster than a 1 Mbit/s link takes them fill the queue to its cap;
-// what it refuses comes back in each output's report, and the sum agrees with
-// the transport's own count. The last release then waits about a second, not
-// the quarter of an hour the link would need.
-TEST(SlowLink, DatagramsDroppedAtTheQueueCapAreReportedByTheOutput) {
-    inOwnNamespace("1mbit", [] {
-        constexpr std::size_t universes = 32512;
-        // The datagrams queued behind the batch being sent, and that batch,
-        // hold at most maxQueuedBytes each: two outputs more than both can
-        // hold must meet the cap, however the I/O thread's timing falls.
-        constexpr std::size_t outputBytes = universes * 530;
-        constexpr int outputs =
-            static_cast<int>(2 * zelartnet::ArtNetUdpService::maxQueuedBytes / outputBytes) + 2;
-        const Bytes values = pattern(universes * 512);
-        std::size_t queued = 0, dropped = 0;
-        auto controller = controllerTo2002();
-        for (int i = 0; i < outputs; ++i) {
-            const Controller::SendReport report = controller->send(values.data(), values.size());
-            EXPECT_EQ(report.queued + report.dropped, universes) << "output " << i;
-            queued += report.queued;
-            dropped += report.dropped;
+// Every ArtDmx that crosses to vR, with its time of arrival, read from a packet
+// socket on vR (the far end has no address, so nothing else could receive it).
+class LinkRecorder {
+public:
+    struct Frame {
+        std::chrono::steady_clock::time_point arrival;
+        unsigned portAddress;
+        unsigned output;  // what the test put into the first two channels
+    };
+
+    LinkRecorder() {
+        fd_ = ::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
+        sockaddr_ll at{};
+        at.sll_family = AF_PACKET;
+        at.sll_protocol = htons(ETH_P_IP);
+        at.sll_ifindex = static_cast<int>(::if_nametoindex("vR"));
+        const timeval tick{0, 50000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+        const int room = 64 * 1024 * 1024;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
+        ok_ = fd_ >= 0 && at.sll_ifindex != 0 &&
+              ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        reader_ = std::thread([this] { read(); });
+    }
+    ~LinkRecorder() {
+        stop();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    void stop() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+    // Read only after stop().
+    const std::vector<Frame>& frames() const { return frames_; }
+
+private:
+    void read() {
+        std::uint8_t buffer[2048];
+        while (!stop_ && ok_) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) continue;
+            const auto arrival = std::chrono::steady_clock::now();
+            // IPv4 header, UDP header, then the ArtDmx.
+            const std::size_t ip = static_cast<std::size_t>(buffer[0] & 0x0F) * 4;
+            const std::uint8_t* dmx = buffer + ip + 8;
+            if (static_cast<std::size_t>(n) < ip + 8 + 20 || buffer[9] != IPPROTO_UDP) continue;
+            if (std::memcmp(dmx, "Art-Net", 8) != 0 || dmx[8] != 0x00 || dmx[9] != 0x50) continue;
+            frames_.push_back(Frame{arrival, dmx[15] * 256u + dmx[14], dmx[18] * 256u + dmx[19]});
         }
-        EXPECT_GT(dropped, 0u);
-        EXPECT_GT(queued, 2 * universes) << "the cap holds several outputs";
-        EXPECT_EQ(controller->core->udpService().statistics().dropped, dropped);
-        const auto start = std::chrono::steady_clock::now();
-        controller.reset();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("last release with %zu datagrams queued on a 1 Mbit/s link: %.2f s\n", queued,
-                    seconds);
-        EXPECT_LT(seconds, 30.0) << "the wait for the queue is bounded";
+    }
+
+    int fd_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::vector<Frame> frames_;
+    std::thread reader_;
+};
+
+// Outputs made ten times faster than a 10 Mbit/s link carries them: each
+// universe waits at most once in the queue, a newer output replacing the frame
+// still waiting, so what arrives is never more than about one output's transfer
+// behind the newest output; the queue stays at one output's size; frames of a
+// universe arrive in the order of their outputs; and the last output arrives
+// whole.
+TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
+    inOwnNamespace("10mbit", [] {
+        constexpr std::size_t universes = 512;  // about 0.25 s on this link
+        constexpr unsigned outputs = 132;       // 3 s at 44 outputs a second
+        const auto period = std::chrono::microseconds(1000000 / 44);
+        LinkRecorder recorder;
+        ASSERT_TRUE(recorder.ok()) << "no packet socket on vR";
+        Bytes values = pattern(universes * 512);
+        std::vector<std::chrono::steady_clock::time_point> made(outputs);
+        std::size_t superseded = 0;
+        std::uint64_t mostWaiting = 0;
+        {
+            auto controller = controllerTo2002();
+            zelartnet::ArtNetUdpService& service = controller->core->udpService();
+            auto next = std::chrono::steady_clock::now();
+            for (unsigned i = 0; i < outputs; ++i) {
+                for (std::size_t u = 0; u < universes; ++u) {
+                    values[512 * u] = static_cast<std::uint8_t>(i >> 8);
+                    values[512 * u + 1] = static_cast<std::uint8_t>(i & 0xFF);
+                }
+                made[i] = std::chrono::steady_clock::now();
+                const Controller::SendReport report = controller->send(values.data(), values.size());
+                EXPECT_EQ(report.queued, universes);
+                EXPECT_EQ(report.dropped, 0u);
+                superseded += report.superseded;
+                const auto s = service.statistics();
+                mostWaiting = std::max(mostWaiting,
+                                       s.queued - s.sent - s.failed - s.superseded - s.dropped);
+                next += period;
+                std::this_thread::sleep_until(next);
+            }
+            EXPECT_EQ(service.statistics().superseded, superseded);
+        }
+        settledFrames(std::chrono::seconds(20));
+        recorder.stop();
+
+        EXPECT_GT(superseded, 0u) << "the link kept up; the case was not exercised";
+        EXPECT_LE(mostWaiting, 2 * universes) << "the queue grew past the boxes' universes";
+        const std::vector<LinkRecorder::Frame>& frames = recorder.frames();
+        ASSERT_FALSE(frames.empty());
+        std::vector<double> lags;
+        std::vector<int> lastOutput(universes, -1);
+        for (const LinkRecorder::Frame& f : frames) {
+            ASSERT_LT(f.portAddress, universes);
+            ASSERT_LT(f.output, outputs);
+            EXPECT_GT(static_cast<int>(f.output), lastOutput[f.portAddress])
+                << "universe " << f.portAddress << " went back to an older output";
+            lastOutput[f.portAddress] = static_cast<int>(f.output);
+            lags.push_back(std::chrono::duration<double>(f.arrival - made[f.output]).count());
+        }
+        std::sort(lags.begin(), lags.end());
+        std::printf("%zu frames of %zu arrived, %zu superseded; lag median %.0f ms, max %.0f ms; "
+                    "at most %llu waiting\n",
+                    frames.size(), universes * outputs, superseded, 1000 * lags[lags.size() / 2],
+                    1000 * lags.back(), static_cast<unsigned long long>(mostWaiting));
+        // One output takes about 0.25 s on the link and the kernel holds a
+        // fraction of one more; the whole run lasts 3 s, which a queue that kept
+        // every frame would show as lag growing to seconds.
+        EXPECT_LT(lags.back(), 1.0);
+        for (std::size_t u = 0; u < universes; ++u) {
+            EXPECT_EQ(lastOutput[u], static_cast<int>(outputs) - 1) << "universe " << u;
+        }
     });
 }
 

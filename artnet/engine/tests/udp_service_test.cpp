@@ -11,6 +11,7 @@
 
 #include <netinet/ip.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -113,42 +114,133 @@ struct Gate {
     bool open = false;
 };
 
-// With the I/O thread stalled, sends return at once; the queue stops growing at
-// its bound and counts what it refused; once the thread runs again every queued
-// datagram goes out.
-TEST(SendQueue, StalledIoThreadNeverHoldsTheCallerAndTheQueueIsBounded) {
-    auto gate = std::make_shared<Gate>();
-    ArtNetUdpService service([gate](Packet&) {
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        gate->entered = true;
-        gate->changed.notify_all();
-        gate->changed.wait(lock, [&] { return gate->open; });
-    });
-    Capture sink;
-    RawSocket peer;
-    peer.sendTo(encodeDmx(0, pattern(1)), "127.0.0.1");
-    {
+// A service whose I/O thread is held inside the packet handler until `release`:
+// nothing queued reaches the kernel before that, as on a link that does not
+// keep up with the senders.
+class StalledSender : public ::testing::Test {
+protected:
+    StalledSender()
+        : gate(std::make_shared<Gate>()), service([gate = gate](Packet&) {
+              std::unique_lock<std::mutex> lock(gate->mutex);
+              gate->entered = true;
+              gate->changed.notify_all();
+              gate->changed.wait(lock, [&] { return gate->open; });
+          }) {}
+
+    void SetUp() override {
+        peer.sendTo(encodeDmx(0, pattern(1)), "127.0.0.1");
         std::unique_lock<std::mutex> lock(gate->mutex);
         ASSERT_TRUE(gate->changed.wait_for(lock, 5s, [&] { return gate->entered; }));
     }
+    void TearDown() override { release(); }
 
-    PacketArtOutput packet;
-    packet.setLength(512);
-    const udp::endpoint target(make_address_v4("127.0.0.2"), 6454);
-    const std::size_t total = ArtNetUdpService::maxQueuedBytes / 530 + 1000;
-    for (std::size_t i = 0; i < total; ++i) service.send(packet, target);
-    ArtNetUdpService::Statistics s = service.statistics();
-    EXPECT_EQ(s.sent, 0u);
-    EXPECT_GT(s.dropped, 0u);
-    EXPECT_EQ(s.queued + s.dropped, total);
-
-    {
-        std::lock_guard<std::mutex> lock(gate->mutex);
-        gate->open = true;
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->changed.notify_all();
     }
-    gate->changed.notify_all();
-    EXPECT_TRUE(eventually([&] { return service.statistics().sent == s.queued; }, 20s));
-    EXPECT_EQ(sink.waitFor(s.queued, 20s).size(), s.queued);
+
+    // One output: an ArtDmx with Sequence `sequence` for each Port-Address of
+    // [first, end), in order; the outcomes counted.
+    std::map<ArtNetUdpService::SendOutcome, std::size_t> output(std::uint8_t sequence,
+                                                                unsigned first, unsigned end,
+                                                                const char* address = "127.0.0.2") {
+        std::map<ArtNetUdpService::SendOutcome, std::size_t> outcomes;
+        PacketArtOutput packet;
+        packet.sequence = sequence;
+        packet.setLength(2);
+        const udp::endpoint target(make_address_v4(address), 6454);
+        for (unsigned a = first; a < end; ++a) {
+            packet.net = static_cast<std::uint8_t>(a >> 8);
+            packet.subUni = static_cast<std::uint8_t>(a & 0xFF);
+            ++outcomes[service.send(packet, target)];
+        }
+        return outcomes;
+    }
+
+    std::shared_ptr<Gate> gate;
+    ArtNetUdpService service;
+    Capture sink;
+    RawSocket peer;
+};
+
+using Outcome = ArtNetUdpService::SendOutcome;
+using Outcomes = std::map<Outcome, std::size_t>;
+
+struct Expected {
+    unsigned first, end;
+    int sequence;
+};
+
+// Checks that `got` is, in order, the runs of Port-Addresses in `runs`, each
+// with its Sequence, and nothing more.
+void expectRuns(const std::vector<Bytes>& got, const std::vector<Expected>& runs) {
+    std::size_t i = 0;
+    for (const Expected& run : runs) {
+        for (unsigned a = run.first; a < run.end; ++a, ++i) {
+            ASSERT_LT(i, got.size()) << "missing Port-Address " << a;
+            const Dmx dmx = decodeDmx(got[i]);
+            ASSERT_TRUE(dmx.valid) << "datagram " << i;
+            ASSERT_EQ(dmx.portAddress(), a) << "datagram " << i;
+            ASSERT_EQ(dmx.sequence, run.sequence) << "Port-Address " << a;
+        }
+    }
+    EXPECT_EQ(got.size(), i);
+}
+
+// A burst of outputs that waits behind a stalled thread but stays within the
+// calm backlog loses nothing: every datagram of every output, in order.
+TEST_F(StalledSender, BurstWithinTheCalmBacklogGoesOutWhole) {
+    constexpr unsigned universes = 1000;
+    static_assert(4 * universes < ArtNetUdpService::calmBacklog, "the burst must stay calm");
+    for (std::uint8_t sequence = 1; sequence <= 4; ++sequence) {
+        EXPECT_EQ(output(sequence, 0, universes), (Outcomes{{Outcome::queued, universes}}));
+    }
+    release();
+    expectRuns(sink.waitFor(4 * universes, 20s),
+               {{0, universes, 1}, {0, universes, 2}, {0, universes, 3}, {0, universes, 4}});
+    EXPECT_EQ(service.statistics().superseded, 0u);
+}
+
+// Past the calm backlog, a newer ArtDmx overwrites the waiting one of its
+// destination and Port-Address where it stands: the queue keeps its order, new
+// Port-Addresses queue at the end, other packet kinds and other destinations
+// are never replaced, and however many outputs follow, the queue holds one
+// datagram per universe.
+TEST_F(StalledSender, NewerOutputsReplaceWaitingDatagramsInPlace) {
+    Capture other("127.0.0.3");
+    EXPECT_EQ(output(1, 0, 10000), (Outcomes{{Outcome::queued, 10000}}));
+    zelartnet::PacketArtTimecode timeCode;
+    EXPECT_EQ(service.send(timeCode, udp::endpoint(make_address_v4("127.0.0.2"), 6454)),
+              Outcome::queued);
+    EXPECT_EQ(output(2, 5000, 15000), (Outcomes{{Outcome::replaced, 5000}, {Outcome::queued, 5000}}));
+    EXPECT_EQ(service.send(timeCode, udp::endpoint(make_address_v4("127.0.0.2"), 6454)),
+              Outcome::queued);
+    for (std::uint8_t sequence = 3; sequence <= 20; ++sequence) {
+        EXPECT_EQ(output(sequence, 5000, 15000), (Outcomes{{Outcome::replaced, 10000}}));
+    }
+    EXPECT_EQ(output(21, 0, 100, "127.0.0.3"), (Outcomes{{Outcome::queued, 100}}));
+    const ArtNetUdpService::Statistics s = service.statistics();
+    EXPECT_EQ(s.sent, 0u);
+    EXPECT_EQ(s.superseded, 5000u + 18 * 10000u);
+    EXPECT_EQ(s.dropped, 0u);
+
+    release();
+    std::vector<Bytes> got = sink.waitFor(15002, 20s);
+    ASSERT_EQ(got.size(), 15002u);
+    // The time codes kept their places: after the first output and after the
+    // part of the second that was new.
+    for (std::size_t at : {std::size_t{10000}, std::size_t{15001}}) {
+        EXPECT_EQ(got[at][8], 0x00);
+        EXPECT_EQ(got[at][9], 0x97) << "datagram " << at << " is not the time code";
+    }
+    got.erase(got.begin() + 15001);
+    got.erase(got.begin() + 10000);
+    expectRuns(got, {{0, 5000, 1}, {5000, 10000, 20}, {10000, 15000, 20}});
+    expectRuns(other.waitFor(100, 20s), {{0, 100, 21}});
+    EXPECT_TRUE(eventually([&] { return service.statistics().sent == 15102u; }, 20s));
     EXPECT_EQ(service.statistics().failed, 0u);
 }
 

@@ -7,9 +7,16 @@
 //    outputs, which includes the host's own scheduling and this program's
 //    outlet observer, and the wall time of single outputs driven on that
 //    thread at the same pace).
+//    Also the CPU of the whole process over the run (the engine's I/O thread
+//    does most of the sending work), without this program's receiver thread.
 // 2. Load: 64 boxes at once, each on its own Port-Address: outputs counted
 //    against what 44 fps gives over each box's lifetime, and every datagram
 //    accounted for at the receiver (per Port-Address sequence gaps).
+// 3. Overload: one box of 4096 and one of 32512 universes at 44 fps, more than
+//    one sending thread manages: frames delivered per second per universe, how
+//    far the delivered frames lag behind the output that made them (median and
+//    p99, from the end of that output's call), the whole process's CPU and its
+//    peak memory over the run.
 //
 // Every box sends by unicast to 127.0.0.2:6454, where a receiver thread counts
 // the datagrams. Binds UDP 6454: run it through scripts/in-netns.sh.
@@ -23,6 +30,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,6 +41,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,10 +59,23 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Peak resident memory since the last resetPeakMemory, in MiB.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
 }
 
 // Counts ArtDmx datagrams arriving at 127.0.0.2:6454, with sequence gaps per
@@ -60,7 +83,7 @@ double threadCpuSeconds() {
 class Receiver {
 public:
     Receiver() {
-        fd_ = benchcapture::openCaptureSocket("127.0.0.2", 256 * 1024 * 1024);
+        fd_ = zelartnet::testkit::openCaptureSocket("127.0.0.2", 256 * 1024 * 1024);
         if (fd_ < 0) {
             std::perror("receiver: bind 127.0.0.2:6454");
             std::exit(2);
@@ -73,12 +96,34 @@ public:
         ::close(fd_);
     }
 
+    // One datagram of every 64th Port-Address, as it arrived.
+    struct Sample {
+        Clock::time_point arrival;
+        std::uint8_t sequence;
+    };
+
     // Forgets what came so far (call while nothing is sending).
     void reset() {
         std::lock_guard<std::mutex> lock(mutex_);
         datagrams_ = 0;
         gaps_ = 0;
         last_.fill(0);
+        samples_.clear();
+        firstSequence_ = 0;
+    }
+    std::vector<Sample> samples() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return samples_;
+    }
+    // Sequence of the first datagram for Port-Address 0 since the reset.
+    std::uint8_t firstSequence() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return firstSequence_;
+    }
+    double cpuSeconds() {
+        clockid_t clock;
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0) return 0;
+        return ::cpuSeconds(clock);
     }
     std::uint64_t datagrams() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -105,8 +150,11 @@ private:
             if (n < 18) continue;
             const unsigned port = buffer[15] * 256u + buffer[14];
             const std::uint8_t sequence = buffer[12];
+            const auto arrival = Clock::now();
             std::lock_guard<std::mutex> lock(mutex_);
             ++datagrams_;
+            if (port % 64 == 0) samples_.push_back(Sample{arrival, sequence});
+            if (port == 0 && firstSequence_ == 0) firstSequence_ = sequence;
             const std::uint8_t last = last_[port];
             if (last != 0) {
                 const unsigned step = (sequence + 255u - last) % 255u;  // 1 when in order
@@ -123,6 +171,8 @@ private:
     std::uint64_t datagrams_ = 0;
     std::uint64_t gaps_ = 0;
     std::array<std::uint8_t, 65536> last_{};
+    std::vector<Sample> samples_;
+    std::uint8_t firstSequence_ = 0;
 };
 
 // Times of the bangs of each box, recorded from the outlet observer.
@@ -180,10 +230,13 @@ void singleBox(Receiver &receiver, BangLog &log, int universes, double runSecond
     double cpuBefore = 0, cpuAfter = 0;
     host.set_time_mode(maxhost::TimeMode::real_time);
     host.run_on_scheduler([&] { cpuBefore = threadCpuSeconds(); });
+    const double processBefore = processCpuSeconds() - receiver.cpuSeconds();
     const auto start = Clock::now();
     box.set_attr("mode", maxhost::atoms(4));  // first output now, then by the clock
     std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
     host.run_on_scheduler([&] { cpuAfter = threadCpuSeconds(); });
+    const double processCpu = processCpuSeconds() - receiver.cpuSeconds() - processBefore;
+    const double runWall = seconds(Clock::now() - start);
     box.set_attr("mode", maxhost::atoms(0));
     const auto stop = Clock::now();
     host.set_time_mode(maxhost::TimeMode::virtual_time);
@@ -225,6 +278,9 @@ void singleBox(Receiver &receiver, BangLog &log, int universes, double runSecond
                 "thread: median %.1f us, p99 %.1f us, max %.1f us\n",
                 cpuPerOutput * 1e6, percentile(wall, 0.5), percentile(wall, 0.99),
                 percentile(wall, 1.0));
+    std::printf("                 CPU over the run: whole process without the receiver %.1f%% of "
+                "a core, scheduler thread %.1f%%\n",
+                100.0 * processCpu / runWall, 100.0 * (cpuAfter - cpuBefore) / runWall);
     std::printf("                 datagrams received %llu of %llu, sequence gaps %llu\n",
                 static_cast<unsigned long long>(receiver.datagrams()),
                 static_cast<unsigned long long>(expectedDatagrams),
@@ -289,6 +345,69 @@ void load(Receiver &receiver, BangLog &log, int boxes, double runSeconds) {
     for (Box *box : all) host.free_box(box);
 }
 
+void overload(Receiver &receiver, BangLog &log, int universes, double runSeconds) {
+    Host &host = Host::instance();
+    host.reset();
+    host.set_outlet_observer([&](const maxhost::OutletEvent &e) { log.record(e); });
+    log.clear();
+    Box &box = create("zel.artnet.controller @unicast_ip 127.0.0.2 @num_universes " +
+                          std::to_string(universes) + " @mode 0",
+                      "box");
+    receiver.settle();
+    receiver.reset();
+    resetPeakMemory();
+
+    host.set_time_mode(maxhost::TimeMode::real_time);
+    const double processBefore = processCpuSeconds() - receiver.cpuSeconds();
+    const auto start = Clock::now();
+    box.set_attr("mode", maxhost::atoms(4));  // first output now, then by the clock
+    const auto firstDone = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    box.set_attr("mode", maxhost::atoms(0));
+    const auto stop = Clock::now();
+    const double processCpu = processCpuSeconds() - receiver.cpuSeconds() - processBefore;
+    host.set_time_mode(maxhost::TimeMode::virtual_time);
+    const std::uint64_t duringRun = receiver.datagrams();
+    receiver.settle();
+    const double peak = peakMemoryMiB();
+
+    // Output i made Sequence first + i (1..255, 0 skipped): the mode setter's
+    // output first, then the timed ones in the order of their bangs.
+    std::vector<Clock::time_point> made{firstDone};
+    for (const Clock::time_point &t : log.times("box")) made.push_back(t);
+    const unsigned first = receiver.firstSequence();
+    std::vector<double> lags;
+    for (const Receiver::Sample &sample : receiver.samples()) {
+        // The latest output of this Sequence made before the datagram arrived;
+        // a datagram may arrive before its output's call has returned, so up to
+        // a second after is allowed (the same Sequence recurs every 5.8 s).
+        const unsigned offset = (sample.sequence + 255u - first) % 255u;
+        std::size_t best = made.size();
+        for (std::size_t i = offset; i < made.size(); i += 255) {
+            if (made[i] <= sample.arrival + std::chrono::seconds(1)) best = i;
+        }
+        if (best == made.size()) continue;
+        lags.push_back(std::max(0.0, seconds(sample.arrival - made[best])) * 1e3);
+    }
+    const double elapsed = seconds(stop - start);
+    const std::uint64_t expected = made.size() * static_cast<std::uint64_t>(universes);
+    std::printf("%6d universes: %zu outputs in %.2f s (%.2f /s); datagrams made %llu, delivered "
+                "%llu (%.1f%%), %llu of them after the last output\n",
+                universes, made.size(), elapsed, static_cast<double>(made.size()) / elapsed,
+                static_cast<unsigned long long>(expected),
+                static_cast<unsigned long long>(receiver.datagrams()),
+                100.0 * static_cast<double>(receiver.datagrams()) / static_cast<double>(expected),
+                static_cast<unsigned long long>(receiver.datagrams() - duringRun));
+    std::printf("                 delivered frames per second per universe %.1f (of 44); lag of "
+                "delivered frames median %.0f ms, p99 %.0f ms, max %.0f ms (%zu sampled)\n",
+                static_cast<double>(duringRun) / elapsed / universes, percentile(lags, 0.5),
+                percentile(lags, 0.99), percentile(lags, 1.0), lags.size());
+    std::printf("                 CPU of the whole process without the receiver %.1f%% of a core; "
+                "peak memory of the process %.0f MiB\n",
+                100.0 * processCpu / elapsed, peak);
+    host.free_box(&box);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -305,6 +424,8 @@ int main(int argc, char **argv) {
                 runSeconds);
     for (int universes : {1, 64, 1000}) singleBox(receiver, log, universes, runSeconds);
     load(receiver, log, 64, runSeconds);
+    std::printf("overload, mode 4 at 44 fps:\n");
+    for (int universes : {4096, 32512}) overload(receiver, log, universes, runSeconds);
     host.reset();
     return 0;
 }

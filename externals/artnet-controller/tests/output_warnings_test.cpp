@@ -23,9 +23,10 @@ using zelartnet::Controller;
 using zelartnet_controller::OutputWarnings;
 
 Controller::SendReport report(std::size_t queued, std::size_t dropped,
-                              std::size_t unaddressable = 0) {
+                              std::size_t unaddressable = 0, std::size_t superseded = 0) {
     Controller::SendReport r;
     r.queued = queued;
+    r.superseded = superseded;
     r.dropped = dropped;
     r.unaddressable = unaddressable;
     r.universes = queued + dropped + unaddressable;
@@ -34,8 +35,13 @@ Controller::SendReport report(std::size_t queued, std::size_t dropped,
 
 std::string dropLine(unsigned long long dropped, unsigned long long sent) {
     return std::to_string(dropped) + " ArtDmx packets dropped and " + std::to_string(sent) +
-           " sent since the last warning: the network does not take the output as fast as it "
-           "is made";
+           " sent since the last warning: the engine has no memory left for its send queue";
+}
+
+std::string skipLine(unsigned long long sent, unsigned long long superseded) {
+    return "sent " + std::to_string(sent) + ", skipped " + std::to_string(superseded) +
+           " superseded frames in the last second: the network does not take the output as fast "
+           "as it is made";
 }
 
 // While datagrams are dropped: one warning at once, then at most one a second,
@@ -61,6 +67,32 @@ TEST(OutputWarningsBookkeeping, DropsWarnAtMostOnceASecondWithCountsSinceTheLast
     OutputWarnings warnings;
     for (const auto &s : steps) {
         EXPECT_EQ(warnings.afterOutput(report(s.queued, s.dropped), 0, s.timeMs), s.lines)
+            << "at " << s.timeMs << " ms";
+    }
+}
+
+// Frames a newer output replaced in the queue follow the same rhythm, in words
+// of their own: what went out is what was queued less what was replaced.
+TEST(OutputWarningsBookkeeping, SupersededFramesWarnAtMostOnceASecondInTheirOwnWords) {
+    const struct {
+        double timeMs;
+        std::size_t queued, superseded, dropped;
+        std::vector<std::string> lines;
+    } steps[] = {
+        {0, 40, 0, 0, {}},
+        {25, 40, 30, 0, {skipLine(10, 30)}},  // the first skip: at once
+        {50, 40, 40, 0, {}},
+        {75, 40, 10, 0, {}},
+        {1025, 40, 40, 0, {skipLine(30, 90)}},  // a second later: all since the last one
+        {1050, 40, 0, 2, {}},
+        {2050, 40, 5, 0, {skipLine(75, 5), dropLine(2, 75)}},
+        {4000, 40, 0, 0, {}},
+        {4025, 40, 0, 0, {}},  // a quiet spell: nothing to say
+    };
+    OutputWarnings warnings;
+    for (const auto &s : steps) {
+        EXPECT_EQ(warnings.afterOutput(report(s.queued, s.dropped, 0, s.superseded), 0, s.timeMs),
+                  s.lines)
             << "at " << s.timeMs << " ms";
     }
 }
@@ -130,7 +162,7 @@ TEST_F(Warnings, BoxPastTheLastPortAddressSaysSoOncePerSetting) {
 // a network namespace made for this test; the box runs in a fresh process of
 // this test program started inside it (the disabled part below, which also
 // wants ZEL_SLOW_LINK_BOX), so that no host of an earlier test is carried along.
-TEST(WarningsOnASlowLink, BoxWarnsAboutDroppedDatagramsAtMostOnceASecond) {
+TEST(WarningsOnASlowLink, BoxWarnsAboutSkippedFramesAtMostOnceASecond) {
     if (std::system("tc -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (tc) is not installed";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -155,7 +187,7 @@ TEST(WarningsOnASlowLink, BoxWarnsAboutDroppedDatagramsAtMostOnceASecond) {
 
 TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
     if (std::getenv("ZEL_SLOW_LINK_BOX") == nullptr) {
-        GTEST_SKIP() << "runs only inside the namespace made by BoxWarnsAboutDroppedDatagrams...";
+        GTEST_SKIP() << "runs only inside the namespace made by BoxWarnsAboutSkippedFrames...";
     }
     host().reset();
     ASSERT_TRUE(loadExternal().ok) << loadExternal().error;
@@ -165,12 +197,12 @@ TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
     ASSERT_NE(box, nullptr) << error;
     host().clear_console();
     constexpr std::size_t universes = 32512;
-    // More than the send queue's two batches can hold, whatever the timing.
-    const int outputs =
-        static_cast<int>(2 * zelartnet::ArtNetUdpService::maxQueuedBytes / (universes * 530)) + 2;
+    // On this link one output takes minutes: the second already finds the
+    // first waiting and replaces it.
+    const int outputs = 3;
     const std::size_t bangs = bangCount(*box);
     for (int i = 0; i < outputs; ++i) box->send_bang();
-    // Host time has not moved: one warning so far, for the first output that lost datagrams.
+    // Host time has not moved: one warning so far, for the first output that skipped frames.
     EXPECT_EQ(warningTexts().size(), 1u);
     host().advance(1000);
     box->send_bang();
@@ -179,17 +211,20 @@ TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
     const std::vector<std::string> lines = warningTexts();
     ASSERT_EQ(lines.size(), 2u);
     const std::regex warning(
-        "^(\\d+) ArtDmx packets dropped and (\\d+) sent since the last warning: the network does "
+        "^sent (\\d+), skipped (\\d+) superseded frames in the last second: the network does "
         "not take the output as fast as it is made$");
+    unsigned long long total = 0;
     for (const std::string &line : lines) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, warning)) << line;
-        const unsigned long long dropped = std::stoull(m[1]);
-        const unsigned long long sent = std::stoull(m[2]);
-        EXPECT_GT(dropped, 0u) << line;
-        // Each warning covers whole outputs.
-        EXPECT_EQ((dropped + sent) % universes, 0u) << line;
+        const unsigned long long sent = std::stoull(m[1]);
+        const unsigned long long skipped = std::stoull(m[2]);
+        EXPECT_GT(skipped, 0u) << line;
+        total += sent + skipped;
     }
+    // Every datagram of the outputs from the first that skipped frames on (all
+    // but the first) is either sent or skipped.
+    EXPECT_EQ(total, static_cast<unsigned long long>(outputs) * universes);
     host().reset();
 }
 #endif

@@ -5,14 +5,22 @@
 // hands each packet that parses to the owner's PacketHandler.
 //
 // Sending: `send` may be called from any thread (the host's main and scheduler
-// threads may call it at the same time). It only serialises the packet into a queue owned by
-// the service and, if the I/O thread was idle, wakes it; the I/O thread then puts
-// the queued datagrams on the wire with non-blocking sends. So the caller pays
-// about one copy per packet and never touches the socket, the socket is only ever
-// used from the I/O thread, and every queued datagram's bytes live in the
-// service's storage until they have been handed to the kernel. The queue's
-// storage is kept between outputs, so steady-state sending allocates nothing per
-// datagram (waking the idle I/O thread costs one small allocation per output).
+// threads may call it at the same time). It only serialises the packet into a
+// slot of a queue owned by the service and, if the I/O thread was idle, wakes
+// it; the I/O thread then takes the queue's head in bursts and puts them on the
+// wire with non-blocking sends. So the caller pays about one copy per packet and
+// never touches the socket, the socket is only ever used from the I/O thread,
+// and a datagram's bytes stay in their slot until the kernel has taken them.
+// Slots are recycled, so steady-state sending allocates nothing per datagram.
+//
+// Light wants the newest frame, not every frame: once the network falls behind,
+// an ArtDmx for a destination and Port-Address that already has one waiting
+// overwrites that one in its slot, keeping its place in the queue, instead of
+// queueing behind it. Each universe then waits at most once, so what goes out is
+// never more than about one output behind the newest, and the queue holds at
+// most one datagram per universe of the boxes (plus a calm backlog, below).
+// While the network keeps up nothing is replaced: every datagram of every output
+// goes out, in order.
 #pragma once
 
 #include "artnet/wire/packet.h"
@@ -46,20 +54,21 @@ public:
     static constexpr unsigned short artNetPort = 6454;
     // Size of the receive buffer and the largest datagram the service sends.
     static constexpr std::size_t receiveBufferSize = 1024;
-    // The datagrams queued behind the batch the I/O thread is sending may take at
-    // most this much storage (so all queued datagrams at most twice this). Beyond
-    // it new datagrams are dropped and counted, rather than letting senders that
-    // outrun the network grow the process without bound; it holds several outputs
-    // of the largest size (32512 universes, 17 MB each).
-    static constexpr std::size_t maxQueuedBytes = std::size_t{64} * 1024 * 1024;
+    // How many datagrams may wait before the queue counts as behind even though
+    // the kernel still takes everything: a burst of outputs that the I/O thread
+    // clears within a few milliseconds goes out whole, while a steady stream
+    // faster than one thread can send is thinned like a slow link.
+    static constexpr std::size_t calmBacklog = 8192;
 
     // Counters, for tests and benchmarks; read them from any thread.
     struct Statistics {
         std::uint64_t queued = 0;    // datagrams accepted by `send`
         std::uint64_t sent = 0;      // datagrams the kernel accepted
         std::uint64_t failed = 0;    // datagrams the kernel refused (dropped)
-        std::uint64_t dropped = 0;   // datagrams refused because the queue was full
-                                     // or dropped on shut-down because they would block
+        std::uint64_t dropped = 0;   // datagrams refused for want of memory, or
+                                     // dropped on shut-down because they would block
+        std::uint64_t superseded = 0;  // queued datagrams a newer one replaced before
+                                       // they reached the kernel
         std::uint64_t received = 0;  // datagrams received (parsed or not)
         std::uint64_t delivered = 0; // datagrams that parsed and reached the handler
         std::uint64_t receiveErrors = 0;  // receives that failed and were re-armed
@@ -87,10 +96,19 @@ public:
     ArtNetUdpService(const ArtNetUdpService&) = delete;
     ArtNetUdpService& operator=(const ArtNetUdpService&) = delete;
 
+    enum class SendOutcome {
+        queued,    // waits behind the queue's other datagrams
+        replaced,  // took the slot of a waiting datagram of an earlier output,
+                   // which will not go out
+        dropped    // no memory for another slot
+    };
+
     // Serialises `packet` as one datagram for `target` and returns at once.
-    // False when the queue was full and the datagram was dropped; true says only
-    // that it was queued, not that it reached the wire. Thread-safe.
-    bool send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
+    // Neither `queued` nor `replaced` says that it reached the wire. An ArtDmx
+    // replaces only the waiting ArtDmx of its own destination and Port-Address,
+    // and only while the network is behind; other kinds always queue.
+    // Thread-safe.
+    SendOutcome send(const Packet& packet, const boost::asio::ip::udp::endpoint& target);
 
     // 2.255.255.255:6454 and 10.255.255.255:6454.
     const boost::asio::ip::udp::endpoint& broadcastEndpoint() const { return broadcastEndpoint_; }
@@ -101,22 +119,52 @@ public:
     Statistics statistics() const;
 
 private:
-    using Chunk = std::unique_ptr<std::uint8_t[]>;
-    // Queued datagrams live in fixed chunks that never move while queued and are
-    // recycled once sent: no copy when the queue grows, and memory in proportion
-    // to what is queued rather than to the next power of two.
-    static constexpr std::size_t chunkSize = 256 * 1024;
+    using SlotIndex = std::uint32_t;
+    static constexpr SlotIndex noSlot = 0xFFFFFFFFu;
+    // Every datagram waits in a slot of its own, big enough for any packet kind.
+    // Slots live in chunks that never move and are reused once their datagram
+    // has gone, so a datagram can be rewritten in place while it waits and its
+    // bytes stay put while the kernel takes them.
+    static constexpr std::size_t slotBytes = 544;  // maxPacketSize, rounded up
+    static constexpr std::size_t slotsPerChunk = 256;
+    static constexpr std::uint16_t notReplaceable = 0xFFFF;  // not an ArtDmx
 
-    struct Datagram {
-        const std::uint8_t* bytes;
-        std::size_t length;
+    struct Slot {
+        std::size_t length = 0;
         boost::asio::ip::udp::endpoint target;
+        std::uint16_t destination = 0;  // index into destinations_
+        std::uint16_t portAddress = notReplaceable;
     };
-    struct Batch {
-        std::vector<Chunk> chunks;  // storage of `datagrams`, in order
-        std::size_t chunkUsed = 0;  // bytes used in chunks.back()
-        std::size_t bytes = 0;      // bytes of all datagrams
-        std::vector<Datagram> datagrams;
+    struct Chunk {
+        std::uint8_t bytes[slotsPerChunk][slotBytes];
+        Slot slots[slotsPerChunk];
+    };
+    // Room for 4 Mi slots (a box of 32512 universes needs 32512): the table of
+    // chunks never moves, so the I/O thread reads the slots of its burst
+    // without the lock while callers add chunks.
+    static constexpr std::size_t maxChunks = 16384;
+    // The waiting ArtDmx of one destination, by Port-Address.
+    struct Destination {
+        boost::asio::ip::udp::endpoint endpoint;
+        std::vector<SlotIndex> waiting;  // 32768 entries, noSlot where none waits
+        std::size_t mapped = 0;          // entries that are not noSlot
+    };
+    // First-in first-out order of the waiting slots; grows by doubling, never
+    // shrinks.
+    struct SlotRing {
+        std::vector<SlotIndex> entries;
+        std::size_t head = 0;
+        std::size_t size = 0;
+        void push(SlotIndex slot);
+        SlotIndex pop();
+    };
+    // The burst the I/O thread has taken off the queue; its slots are neither
+    // waiting nor free, so nothing rewrites them while the kernel reads them.
+    static constexpr std::size_t burst = 128;
+    struct InFlight {
+        std::array<SlotIndex, burst> slots{};
+        std::size_t count = 0;
+        std::size_t next = 0;  // first one not yet handed to the kernel
     };
 
     void run();
@@ -126,11 +174,19 @@ private:
     // the receive loop (aborted operation, closed socket).
     bool takeDatagram(const boost::system::error_code& error, std::size_t bytesReceived);
     void drain();
-    // Sends datagrams of `front_` from `frontNext_` on until done, `limit`
-    // datagrams were handled, or the socket would block (returns true then).
-    bool sendFront(std::size_t limit);
-    // Empties `front_`, handing its chunks back for reuse; `queueMutex_` held.
-    void recycleFront();
+    // Frees the slots of the finished burst and takes the next one off the
+    // queue's head; false when nothing waits. `queueMutex_` held.
+    bool takeBurst();
+    // Hands `inFlight_` from `next` on to the kernel; true when the socket would
+    // block.
+    bool sendInFlight();
+    // A free slot, or noSlot when no memory is left; `queueMutex_` held.
+    SlotIndex freeSlot();
+    Chunk& chunkOf(SlotIndex slot) const { return *chunks_[slot / slotsPerChunk]; }
+    Slot& slotAt(SlotIndex slot) const { return chunkOf(slot).slots[slot % slotsPerChunk]; }
+    std::uint8_t* bytesOf(SlotIndex slot) const { return chunkOf(slot).bytes[slot % slotsPerChunk]; }
+    // The waiting table of `endpoint`, made or reused if needed; `queueMutex_` held.
+    std::uint16_t destinationOf(const boost::asio::ip::udp::endpoint& endpoint);
     void flushOnShutdown();
 
     boost::asio::ip::udp::endpoint senderEndpoint_;
@@ -147,18 +203,25 @@ private:
     // own: a counter of one side next to a field the other side writes for every
     // datagram would bounce that line between the two cores.
     //
-    // Filled by `send` under `queueMutex_`; swapped with `front_` by the I/O thread.
+    // Under `queueMutex_`: written by `send` and by the I/O thread when it takes
+    // a burst.
     alignas(64) std::mutex queueMutex_;
-    Batch back_;
-    std::vector<Chunk> spareChunks_;
+    std::unique_ptr<std::unique_ptr<Chunk>[]> chunks_;
+    std::size_t chunkCount_ = 0;
+    std::vector<SlotIndex> freeSlots_;
+    SlotRing waiting_;
+    std::vector<Destination> destinations_;
+    std::uint16_t lastDestination_ = 0;
+    // The kernel refused a datagram since the queue was last empty.
+    bool behind_ = false;
     bool drainScheduled_ = false;
     std::condition_variable drained_;  // drainScheduled_ went false
     std::atomic<std::uint64_t> queued_{0};
     std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint64_t> superseded_{0};
 
     // Owned by the I/O thread (and by the destructor once it has joined it).
-    alignas(64) Batch front_;
-    std::size_t frontNext_ = 0;
+    alignas(64) InFlight inFlight_;
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> failed_{0};
     std::atomic<std::uint64_t> received_{0};

@@ -44,7 +44,10 @@ public:
     // What one `send` did, for the owner to report.
     struct SendReport {
         std::size_t queued = 0;   // datagrams the transport took
-        std::size_t dropped = 0;  // datagrams the transport's full queue refused
+        // Of those, how many overwrote a datagram of an earlier output that was
+        // still waiting for the network: that one never goes out.
+        std::size_t superseded = 0;
+        std::size_t dropped = 0;  // datagrams the transport had no memory for
         // Universes past maxPortAddress, not sent; the first of them is
         // universe `universes - unaddressable` of the output (counted from 0).
         std::size_t unaddressable = 0;

@@ -36,6 +36,3 @@ inline int openCaptureSocket(const char* address, int queueBytes) {
 }
 
 }  // namespace zelartnet::testkit
-
-// The name the benchmarks know it by.
-namespace benchcapture = zelartnet::testkit;

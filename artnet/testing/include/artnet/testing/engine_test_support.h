@@ -243,12 +243,14 @@ inline Dmx decodeDmx(const Bytes& d) {
 
 // An ArtDmx datagram built by hand, for injecting into the engine.
 inline Bytes encodeDmx(unsigned portAddress, const Bytes& data, std::uint8_t sequence = 1) {
-    Bytes d = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50, 0x00, 14, sequence, 0,
-               static_cast<std::uint8_t>(portAddress & 0xFF),
-               static_cast<std::uint8_t>(portAddress >> 8),
-               static_cast<std::uint8_t>(data.size() >> 8),
-               static_cast<std::uint8_t>(data.size() & 0xFF)};
-    d.insert(d.end(), data.begin(), data.end());
+    const std::uint8_t header[] = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50, 0x00, 14, sequence, 0,
+                                   static_cast<std::uint8_t>(portAddress & 0xFF),
+                                   static_cast<std::uint8_t>(portAddress >> 8),
+                                   static_cast<std::uint8_t>(data.size() >> 8),
+                                   static_cast<std::uint8_t>(data.size() & 0xFF)};
+    Bytes d(sizeof header + data.size());
+    std::copy(std::begin(header), std::end(header), d.begin());
+    std::copy(data.begin(), data.end(), d.begin() + sizeof header);
     return d;
 }
 
