@@ -64,7 +64,7 @@ struct DemoCommands::Impl {
     Clock::time_point monitorStart;
 
     std::mutex recordMutex;
-    std::map<std::string, BoxRecord> boxes;        // by box name, in name order
+    std::map<std::string, BoxRecord> boxes;  // by box name, in name order
     // Datagrams handed over, by Port-Address, since the monitor started: the
     // monitor cannot have seen the ones before. (An output made at the very
     // moment the monitor starts may still be counted on one side only.)
@@ -282,10 +282,11 @@ struct DemoCommands::Impl {
         std::lock_guard<std::mutex> lock(recordMutex);
         for (const auto &[name, rec] : boxes) {
             if (rec.className == "zel.artnet.controller") {
-                lines.push_back("summary: box " + name + " (" + rec.className + "): " + std::to_string(rec.bangs) +
-                                " outputs");
+                lines.push_back("summary: box " + name + " (" + rec.className +
+                                "): " + std::to_string(rec.bangs) + " outputs");
             } else {
-                lines.push_back("summary: box " + name + " (" + (rec.className.empty() ? "?" : rec.className) +
+                lines.push_back("summary: box " + name + " (" +
+                                (rec.className.empty() ? "?" : rec.className) +
                                 "): " + std::to_string(rec.sends) + " messages out");
             }
         }
@@ -293,9 +294,9 @@ struct DemoCommands::Impl {
             const auto it = sent.find(u.portAddress);
             const std::uint64_t s = it == sent.end() ? 0 : it->second;
             lines.push_back("summary: port-address " + std::to_string(u.portAddress) + " (" +
-                            zelmonitor::MonitorView::portAddressText(u.portAddress) + "): sent " + std::to_string(s) +
-                            " datagrams " + std::to_string(u.datagrams) + " rate " + fixed(u.meanRate, 1) +
-                            "/s sequence-breaks " + std::to_string(u.sequenceBreaks));
+                            zelmonitor::MonitorView::portAddressText(u.portAddress) + "): sent " +
+                            std::to_string(s) + " datagrams " + std::to_string(u.datagrams) + " rate " +
+                            fixed(u.meanRate, 1) + "/s sequence-breaks " + std::to_string(u.sequenceBreaks));
             if (s != u.datagrams && problem.empty()) {
                 problem = "port-address " + std::to_string(u.portAddress) + ": " + std::to_string(s) +
                           " datagrams sent, " + std::to_string(u.datagrams) + " received";

@@ -34,7 +34,9 @@ DemoRun runScript(const std::string& script) {
     return r;
 }
 
-DemoRun runDemo() { return runScript(ZEL_DEMO_SCRIPT); }
+DemoRun runDemo() {
+    return runScript(ZEL_DEMO_SCRIPT);
+}
 
 struct Universe {
     long sent = -1, received = -1, breaks = -1;
@@ -60,7 +62,8 @@ TEST(Demo, SummaryAgreesWithWhatTheBoxSentAndTheMonitorReceived) {
     while (std::getline(lines, line)) {
         if (line.rfind("ctl.0: bang", 0) == 0) ++bangLineCount;
         if (std::regex_match(line, m, bangsRe)) bangs = std::stol(m[1]);
-        if (line.rfind("monitor ", 0) == 0 && line.find(" port-address ") != std::string::npos) ++monitorLines;
+        if (line.rfind("monitor ", 0) == 0 && line.find(" port-address ") != std::string::npos)
+            ++monitorLines;
         EXPECT_NE(line.rfind("error:", 0), 0u) << line;
         if (std::regex_match(line, m, outputsRe)) outputs = std::stol(m[1]);
         if (std::regex_match(line, m, errorsRe)) consoleErrors = std::stol(m[1]);
@@ -121,7 +124,8 @@ TEST(Demo, SummaryCountsOnlyOutputsMadeWhileTheMonitorRuns) {
     const std::string& out = run.out;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
     EXPECT_NE(out.find("summary: box ctl (zel.artnet.controller): 6 outputs"), std::string::npos) << out;
-    const std::regex universeRe(R"(^summary: port-address (\d+) \(\d+:\d+:\d+\): sent (\d+) datagrams (\d+) )");
+    const std::regex universeRe(
+        R"(^summary: port-address (\d+) \(\d+:\d+:\d+\): sent (\d+) datagrams (\d+) )");
     std::istringstream lines(out);
     std::string line;
     int universes = 0;

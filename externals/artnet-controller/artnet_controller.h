@@ -97,8 +97,8 @@ bool artnet_controller_tick_locked(t_artnet_controller *x);
 // A non-numeric atom among the stored ones stores nothing and returns false;
 // the error text is then left in *error for the caller to report after
 // releasing the lock. Runs under the lock.
-bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv,
-                                  bool detectChange, const char **error);
+bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv, bool detectChange,
+                                  const char **error);
 
 // Whether input outputs at once, whether it is gated on change, whether the
 // clock runs: the three rules every handler applies to the mode value.

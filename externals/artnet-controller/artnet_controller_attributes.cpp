@@ -321,26 +321,23 @@ const AttributeDeclaration attributes[] = {
      integerFieldGet<&Controller::startUniverse>, integerFieldSet<&Controller::startUniverse>},
     {"subnet", "char", "Start Sub-Net", nullptr, true, 0, 15, storage,
      integerFieldGet<&Controller::startSubnet>, integerFieldSet<&Controller::startSubnet>},
-    {"net", "char", "Start Net", nullptr, true, 0, 127, storage,
-     integerFieldGet<&Controller::startNet>, integerFieldSet<&Controller::startNet>},
-    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage,
-     num_universes_get, num_universes_set},
-    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage,
-     num_channels_get, num_channels_set},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, unicast_get,
-     unicast_set},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, unicast_ip_get,
-     unicast_ip_set},
+    {"net", "char", "Start Net", nullptr, true, 0, 127, storage, integerFieldGet<&Controller::startNet>,
+     integerFieldSet<&Controller::startNet>},
+    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage, num_universes_get,
+     num_universes_set},
+    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage, num_channels_get,
+     num_channels_set},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, unicast_get, unicast_set},
+    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, unicast_ip_get, unicast_ip_set},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0, storage,
      onOffFieldGet<&Controller::altBroadcast>, onOffFieldSet<&Controller::altBroadcast>},
-    {"enabled", "char", "Output Enabled", "onoff", false, 0, 0,
-     offsetof(t_artnet_controller, enabled), enabled_get, enabled_set},
-    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get,
-     blackout_set},
+    {"enabled", "char", "Output Enabled", "onoff", false, 0, 0, offsetof(t_artnet_controller, enabled),
+     enabled_get, enabled_set},
+    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get, blackout_set},
     {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
      onOffFieldGet<&Controller::syncUniverses>, onOffFieldSet<&Controller::syncUniverses>},
-    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode),
-     mode_get, mode_set},
+    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode), mode_get,
+     mode_set},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
      offsetof(t_artnet_controller, framerate), framerate_get, framerate_set},
 };
@@ -353,25 +350,22 @@ const char *const modeNames =
 void artnet_controller_register_attributes(t_class *c) {
     int order = 0;
     for (const AttributeDeclaration &a : attributes) {
-        t_object *attr = attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr,
-                                         static_cast<long>(a.offset));
+        t_object *attr =
+            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
         class_addattr(c, attr);
         void *declared = class_attr_get(c, gensym(a.name));
         if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
         if (a.getter) {
-            object_method(declared, gensym("setmethod"), gensym("get"),
-                          artnet_controller_method(a.getter));
+            object_method(declared, gensym("setmethod"), gensym("get"), artnet_controller_method(a.getter));
         }
         if (a.setter) {
-            object_method(declared, gensym("setmethod"), gensym("set"),
-                          artnet_controller_method(a.setter));
+            object_method(declared, gensym("setmethod"), gensym("set"), artnet_controller_method(a.setter));
         }
         if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
         if (a.style && std::string(a.style) == "enumindex") {
             class_attr_addattr_parse(c, a.name, "enumvals", gensym("atom"), 0, modeNames);
         }
-        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s",
-                                  gensym_tr(a.label));
+        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
         const std::string orderText = std::to_string(++order);
         class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
         class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));

@@ -2,7 +2,6 @@
 
 #include "artnet_controller.h"
 
-
 #include <exception>
 #include <new>
 #include <utility>
@@ -38,8 +37,7 @@ bool connect(t_artnet_controller *x) {
         x->controller = std::move(share.controller);
         return true;
     } catch (const zelartnet::EngineSocketError &e) {
-        object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s",
-                     e.what());
+        object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s", e.what());
     } catch (const std::exception &e) {
         object_error(&x->header, "cannot start the Art-Net engine: %s", e.what());
     } catch (...) {

@@ -28,8 +28,7 @@ void bang(t_artnet_controller *x) {
 
 // Stores one channel value; the caller holds the lock. Returns whether an
 // output is due by the mode rules; *error is set on a bad index.
-bool storeChannel(t_artnet_controller *x, t_atom_long index, std::uint8_t value,
-                  const char **error) {
+bool storeChannel(t_artnet_controller *x, t_atom_long index, std::uint8_t value, const char **error) {
     if (index < 1 || static_cast<unsigned long long>(index) > x->channels.size()) {
         *error = ARTNET_ERROR_CHANNEL_INDEX;
         return false;
@@ -86,8 +85,8 @@ void artnet_controller_list(t_artnet_controller *x, t_symbol *, long argc, t_ato
     bool output = false;
     {
         Guard guard(x->mutex);
-        const bool mayOutput = artnet_controller_store_list(
-            x, argc, argv, artnet_controller_input_gated(x->mode), &error);
+        const bool mayOutput =
+            artnet_controller_store_list(x, argc, argv, artnet_controller_input_gated(x->mode), &error);
         if (mayOutput && artnet_controller_input_outputs(x->mode)) {
             output = artnet_controller_output_locked(x);
         }
@@ -112,10 +111,9 @@ void artnet_controller_assist(t_artnet_controller *, void *, long m, long, char 
 
 }  // namespace
 
-bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv,
-                                  bool detectChange, const char **error) {
-    const std::size_t n = argc <= 0 ? 0
-                                    : std::min(static_cast<std::size_t>(argc), x->channels.size());
+bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv, bool detectChange,
+                                  const char **error) {
+    const std::size_t n = argc <= 0 ? 0 : std::min(static_cast<std::size_t>(argc), x->channels.size());
     for (std::size_t i = 0; i < n; ++i) {
         const long type = atom_gettype(argv + i);
         if (type != A_LONG && type != A_FLOAT) {
@@ -126,9 +124,8 @@ bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_ato
     bool changed = false;
     for (std::size_t i = 0; i < n; ++i) {
         const t_atom *a = argv + i;
-        const std::uint8_t value = atom_gettype(a) == A_LONG
-                                       ? channelValueFromInteger(atom_getlong(a))
-                                       : channelValueFromFloat(atom_getfloat(a));
+        const std::uint8_t value = atom_gettype(a) == A_LONG ? channelValueFromInteger(atom_getlong(a))
+                                                             : channelValueFromFloat(atom_getfloat(a));
         changed = changed || x->channels[i] != value;
         x->channels[i] = value;
     }
@@ -203,8 +200,7 @@ void artnet_controller_register_messages(t_class *c) {
     class_addmethod(c, artnet_controller_method(artnet_controller_int), "int", A_LONG, 0);
     class_addmethod(c, artnet_controller_method(artnet_controller_float), "float", A_FLOAT, 0);
     class_addmethod(c, artnet_controller_method(artnet_controller_set), "set", A_GIMME, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_channel), "channel", A_LONG,
-                    A_LONG, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_setchannel), "setchannel",
-                    A_LONG, A_LONG, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_channel), "channel", A_LONG, A_LONG, 0);
+    class_addmethod(c, artnet_controller_method(artnet_controller_setchannel), "setchannel", A_LONG, A_LONG,
+                    0);
 }

@@ -2,15 +2,13 @@
 
 namespace zelartnet_controller {
 
-std::vector<std::string> OutputWarnings::afterOutput(
-    const zelartnet::Controller::SendReport &report, std::uint32_t firstPortAddress,
-    double nowMs) {
+std::vector<std::string> OutputWarnings::afterOutput(const zelartnet::Controller::SendReport &report,
+                                                     std::uint32_t firstPortAddress, double nowMs) {
     std::vector<std::string> lines;
 
     if (report.unaddressable == 0) {
         limitWarned_ = false;
-    } else if (!limitWarned_ || warnedFirst_ != firstPortAddress ||
-               warnedUniverses_ != report.universes) {
+    } else if (!limitWarned_ || warnedFirst_ != firstPortAddress || warnedUniverses_ != report.universes) {
         limitWarned_ = true;
         warnedFirst_ = firstPortAddress;
         warnedUniverses_ = report.universes;
@@ -25,16 +23,14 @@ std::vector<std::string> OutputWarnings::afterOutput(
     // the last warning; with no loss for longer than the interval they start
     // afresh, so a new spell reports on itself alone. A datagram that replaced
     // an earlier one stands for the one that went out in its place.
-    const bool warnedRecently =
-        everWarnedDrops_ && nowMs - lastDropWarningMs_ < dropWarningIntervalMs;
+    const bool warnedRecently = everWarnedDrops_ && nowMs - lastDropWarningMs_ < dropWarningIntervalMs;
     if (dropped_ == 0 && superseded_ == 0 && !warnedRecently) sent_ = 0;
     dropped_ += report.dropped;
     superseded_ += report.superseded;
     sent_ += report.queued - report.superseded;
     if ((dropped_ > 0 || superseded_ > 0) && !warnedRecently) {
         if (superseded_ > 0) {
-            lines.push_back("sent " + std::to_string(sent_) + ", skipped " +
-                            std::to_string(superseded_) +
+            lines.push_back("sent " + std::to_string(sent_) + ", skipped " + std::to_string(superseded_) +
                             " superseded frames in the last second: the network does not take "
                             "the output as fast as it is made");
         }

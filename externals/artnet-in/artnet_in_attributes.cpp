@@ -110,17 +110,15 @@ struct AttributeDeclaration {
 };
 
 const AttributeDeclaration attributes[] = {
-    {"universe", "atom_long", "Start Universe", nullptr, true, 0, 15,
-     offsetof(t_artnet_in, universe), universe_set},
-    {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet),
-     subnet_set},
+    {"universe", "atom_long", "Start Universe", nullptr, true, 0, 15, offsetof(t_artnet_in, universe),
+     universe_set},
+    {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet), subnet_set},
     {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), net_set},
     {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32768,
      offsetof(t_artnet_in, num_universes), num_universes_set},
-    {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled),
-     enabled_set},
-    {"changes_only", "char", "Changes Only", "onoff", false, 0, 0,
-     offsetof(t_artnet_in, changes_only), changes_only_set},
+    {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), enabled_set},
+    {"changes_only", "char", "Changes Only", "onoff", false, 0, 0, offsetof(t_artnet_in, changes_only),
+     changes_only_set},
     {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip),
      source_ip_set},
 };
@@ -130,15 +128,14 @@ const AttributeDeclaration attributes[] = {
 void artnet_in_register_attributes(t_class *c) {
     int order = 0;
     for (const AttributeDeclaration &a : attributes) {
-        t_object *attr = attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr,
-                                         static_cast<long>(a.offset));
+        t_object *attr =
+            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
         class_addattr(c, attr);
         void *declared = class_attr_get(c, gensym(a.name));
         if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
         object_method(declared, gensym("setmethod"), gensym("set"), artnet_in_method(a.setter));
         if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
-        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s",
-                                  gensym_tr(a.label));
+        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
         const std::string orderText = std::to_string(++order);
         class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
         class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));

@@ -38,8 +38,7 @@ void putOut(t_artnet_in *x, const Delivery &d) {
     std::array<t_atom, zelartnet_in::maxChannels> values;
     for (std::size_t i = 0; i < d.length; ++i) atom_setlong(&values[i], d.data[i]);
     outlet_int(asOutlet(outlet_int, x->addressOutlet), d.portAddress);
-    outlet_list(asOutlet(outlet_list, x->dataOutlet), nullptr, static_cast<short>(d.length),
-                values.data());
+    outlet_list(asOutlet(outlet_list, x->dataOutlet), nullptr, static_cast<short>(d.length), values.data());
 }
 
 std::uint64_t dataCount(const std::vector<Delivery> &deliveries) {
@@ -78,9 +77,9 @@ void artnet_in_assist(t_artnet_in *, void *, long m, long a, char *s) {
     // The host's buffer holds 512 bytes.
     const char *text = "bang, clear, stats, attributes";
     if (m == ASSIST_OUTLET) {
-        text = a == 0 ? "list: the channel values of one universe"
-                      : a == 1 ? "int: the Port-Address of the list that follows"
-                               : "source <ip> <port-address>, stats";
+        text = a == 0   ? "list: the channel values of one universe"
+               : a == 1 ? "int: the Port-Address of the list that follows"
+                        : "source <ip> <port-address>, stats";
     }
     std::snprintf(s, 512, "%s", text);
 }

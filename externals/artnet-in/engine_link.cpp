@@ -55,8 +55,7 @@ struct EngineLink::Parts {
 
 EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
-std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> store,
-                                                std::string *error) {
+std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> store, std::string *error) {
     try {
         auto parts = std::make_unique<Parts>();
         parts->listener = std::make_shared<StoreListener>(std::move(store));

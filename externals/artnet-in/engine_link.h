@@ -14,8 +14,7 @@ class EngineLink {
 public:
     // Joins (or starts) the engine and registers a listener for the store's
     // window. Null on failure, with the reason in *error.
-    static std::unique_ptr<EngineLink> connect(std::shared_ptr<UniverseStore> store,
-                                               std::string *error);
+    static std::unique_ptr<EngineLink> connect(std::shared_ptr<UniverseStore> store, std::string *error);
 
     // Unregisters the listener and releases the share of the engine (the last
     // share stops it). A delivery already running on the I/O thread may still

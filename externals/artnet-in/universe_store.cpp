@@ -70,9 +70,9 @@ UniverseStore::Sender *UniverseStore::senderFor(Slot &slot, std::uint32_t addres
     if (slot.senderCount < maxSendersPerUniverse) {
         sender = &slot.senders[slot.senderCount++];
     } else {
-        sender = &*std::min_element(
-            slot.senders.begin(), slot.senders.end(),
-            [](const Sender &a, const Sender &b) { return a.lastHeard < b.lastHeard; });
+        sender =
+            &*std::min_element(slot.senders.begin(), slot.senders.end(),
+                               [](const Sender &a, const Sender &b) { return a.lastHeard < b.lastHeard; });
     }
     *sender = Sender{};
     sender->address = address;
@@ -109,8 +109,8 @@ void UniverseStore::offer(const Arrival &arrival) {
     }
     sender->lastSequence = arrival.sequence;
 
-    const bool changed = !slot.hasFrame || slot.length != length ||
-                         std::memcmp(slot.data.data(), arrival.data, length) != 0;
+    const bool changed =
+        !slot.hasFrame || slot.length != length || std::memcmp(slot.data.data(), arrival.data, length) != 0;
     bool becameDue = false;
     if (changed || !changesOnly_) {
         if (slot.dataDue) ++statistics_.coalesced;
@@ -164,8 +164,7 @@ bool UniverseStore::take(std::vector<Delivery> &out, std::size_t limit) {
     return more;
 }
 
-std::int32_t UniverseStore::snapshot(std::int32_t from, std::vector<Delivery> &out,
-                                     std::size_t limit) {
+std::int32_t UniverseStore::snapshot(std::int32_t from, std::vector<Delivery> &out, std::size_t limit) {
     Guard guard(mutex_);
     out.clear();
     const std::int32_t count = count_.load();

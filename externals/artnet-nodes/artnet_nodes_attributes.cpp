@@ -98,14 +98,13 @@ struct AttributeDeclaration {
 };
 
 const AttributeDeclaration attributes[] = {
-    {"timeout", "atom_long", "Reply Timeout (ms)", nullptr, true, 1, 60000,
-     offsetof(t_artnet_nodes, timeout), timeout_set},
+    {"timeout", "atom_long", "Reply Timeout (ms)", nullptr, true, 1, 60000, offsetof(t_artnet_nodes, timeout),
+     timeout_set},
     {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll),
      auto_set},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast),
-     unicast_set},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0,
-     offsetof(t_artnet_nodes, unicast_ip), unicast_ip_set},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), unicast_set},
+    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_nodes, unicast_ip),
+     unicast_ip_set},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
      offsetof(t_artnet_nodes, alt_broadcast_ip), alt_broadcast_ip_set},
 };
@@ -115,15 +114,14 @@ const AttributeDeclaration attributes[] = {
 void artnet_nodes_register_attributes(t_class *c) {
     int order = 0;
     for (const AttributeDeclaration &a : attributes) {
-        t_object *attr = attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr,
-                                         static_cast<long>(a.offset));
+        t_object *attr =
+            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
         class_addattr(c, attr);
         void *declared = class_attr_get(c, gensym(a.name));
         if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
         object_method(declared, gensym("setmethod"), gensym("set"), artnet_nodes_method(a.setter));
         if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
-        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s",
-                                  gensym_tr(a.label));
+        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
         const std::string orderText = std::to_string(++order);
         class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
         class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));

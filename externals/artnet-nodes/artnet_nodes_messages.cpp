@@ -28,8 +28,8 @@ Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
 }
 
 void putOut(t_artnet_nodes *x, const char *selector, const std::vector<t_atom> &args) {
-    outlet_anything(asOutlet(outlet_anything, x->outlet), gensym(selector),
-                    static_cast<short>(args.size()), const_cast<t_atom *>(args.data()));
+    outlet_anything(asOutlet(outlet_anything, x->outlet), gensym(selector), static_cast<short>(args.size()),
+                    const_cast<t_atom *>(args.data()));
 }
 
 t_symbol *addressSymbol(std::uint32_t address) {

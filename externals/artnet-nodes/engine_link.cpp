@@ -49,8 +49,8 @@ public:
                           const zelartnet::DatagramSource &source) override {
         Node node;
         const auto &ip = reply.ipAddress;
-        node.address = std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 |
-                       std::uint32_t{ip[2]} << 8 | ip[3];
+        node.address =
+            std::uint32_t{ip[0]} << 24 | std::uint32_t{ip[1]} << 16 | std::uint32_t{ip[2]} << 8 | ip[3];
         // A node that does not fill in its address is listed under its sender's.
         if (node.address == 0) node.address = source.address;
         if (node.address == 0) return;

@@ -9,8 +9,8 @@ void NodeStore::merge(std::map<std::uint32_t, Node> &into, const Node &reply) {
     if (fresh) return;
     Node &node = it->second;
     std::vector<std::int32_t> ports;
-    std::set_union(node.portAddresses.begin(), node.portAddresses.end(),
-                   reply.portAddresses.begin(), reply.portAddresses.end(), std::back_inserter(ports));
+    std::set_union(node.portAddresses.begin(), node.portAddresses.end(), reply.portAddresses.begin(),
+                   reply.portAddresses.end(), std::back_inserter(ports));
     node.portAddresses = std::move(ports);
 }
 

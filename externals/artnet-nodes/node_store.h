@@ -22,8 +22,8 @@ struct Node {
     std::vector<std::int32_t> portAddresses;  // sorted, each once
 
     bool operator==(const Node &other) const {
-        return address == other.address && shortName == other.shortName &&
-               longName == other.longName && portAddresses == other.portAddresses;
+        return address == other.address && shortName == other.shortName && longName == other.longName &&
+               portAddresses == other.portAddresses;
     }
     bool operator!=(const Node &other) const { return !(*this == other); }
 };

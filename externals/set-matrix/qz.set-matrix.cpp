@@ -47,7 +47,7 @@ class qz_set_matrix : public object<qz_set_matrix> {
     const std::size_t kernel_size = kernel.get().size();  // read once per line
     if (args.size() < 2) return {};
 
-    const std::string line = args[1];  // symbol name, integer digits or six decimals
+    const std::string line = args[1];                   // symbol name, integer digits or six decimals
     atoms cell(std::max<std::size_t>(kernel_size, 3));  // empty atoms past the third
 
     for (std::size_t row = 0; row < kRows; ++row) {

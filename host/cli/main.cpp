@@ -3,4 +3,6 @@
 // script commands.
 #include "cli_main.h"
 
-int main(int argc, char **argv) { return maxhost::cli::run_cli(argc, argv, "maxhost"); }
+int main(int argc, char **argv) {
+    return maxhost::cli::run_cli(argc, argv, "maxhost");
+}

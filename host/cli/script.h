@@ -41,64 +41,64 @@ namespace maxhost {
 namespace cli {
 
 class ScriptRunner {
- public:
-  struct Options {
-    std::vector<std::string> externals_dirs;
-    bool timestamps = false;  // prefix every output line with the scheduler time
-  };
+public:
+    struct Options {
+        std::vector<std::string> externals_dirs;
+        bool timestamps = false;  // prefix every output line with the scheduler time
+    };
 
-  // A command gets the text after its name; it returns an error text, "" when fine.
-  using Command = std::function<std::string(const std::string &rest)>;
+    // A command gets the text after its name; it returns an error text, "" when fine.
+    using Command = std::function<std::string(const std::string &rest)>;
 
-  ScriptRunner(Host &host, Options options, std::ostream &out);
-  ~ScriptRunner();
-  ScriptRunner(const ScriptRunner &) = delete;
-  ScriptRunner &operator=(const ScriptRunner &) = delete;
+    ScriptRunner(Host &host, Options options, std::ostream &out);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner &) = delete;
+    ScriptRunner &operator=(const ScriptRunner &) = delete;
 
-  // Adds or replaces a command (the demo adds its own).
-  void add_command(const std::string &name, Command command);
+    // Adds or replaces a command (the demo adds its own).
+    void add_command(const std::string &name, Command command);
 
-  // Runs a whole script; relative file names in it are taken from base_dir.
-  // Returns the number of errors.
-  int run(std::istream &in, const std::string &source, const std::string &base_dir);
-  // Runs one line; returns its error text, "" when fine.
-  std::string run_line(const std::string &line);
+    // Runs a whole script; relative file names in it are taken from base_dir.
+    // Returns the number of errors.
+    int run(std::istream &in, const std::string &source, const std::string &base_dir);
+    // Runs one line; returns its error text, "" when fine.
+    std::string run_line(const std::string &line);
 
-  // Prints one output line (thread-safe; clocks print from the scheduler thread).
-  void emit(const std::string &line);
-  // Writes text as it is, under the same lock, without a timestamp, and without
-  // counting it as lines (a live view that redraws itself in place).
-  void write_raw(const std::string &text);
-  // How many lines emit() has printed so far.
-  std::uint64_t lines_emitted() const;
+    // Prints one output line (thread-safe; clocks print from the scheduler thread).
+    void emit(const std::string &line);
+    // Writes text as it is, under the same lock, without a timestamp, and without
+    // counting it as lines (a live view that redraws itself in place).
+    void write_raw(const std::string &text);
+    // How many lines emit() has printed so far.
+    std::uint64_t lines_emitted() const;
 
-  // Called with every outlet send or console line before it is printed, on the
-  // sending thread; they stay across the "reset" command.
-  using OutletTap = std::function<void(const OutletEvent &)>;
-  using ConsoleTap = std::function<void(const ConsoleLine &)>;
-  void add_outlet_tap(OutletTap tap);
-  void add_console_tap(ConsoleTap tap);
-  // Decides which outlet sends are printed (all when empty); taps see them all.
-  void set_outlet_filter(std::function<bool(const OutletEvent &)> filter);
+    // Called with every outlet send or console line before it is printed, on the
+    // sending thread; they stay across the "reset" command.
+    using OutletTap = std::function<void(const OutletEvent &)>;
+    using ConsoleTap = std::function<void(const ConsoleLine &)>;
+    void add_outlet_tap(OutletTap tap);
+    void add_console_tap(ConsoleTap tap);
+    // Decides which outlet sends are printed (all when empty); taps see them all.
+    void set_outlet_filter(std::function<bool(const OutletEvent &)> filter);
 
-  Box *box(const std::string &name) const;
+    Box *box(const std::string &name) const;
 
- private:
-  void attach();  // routes outlet sends and console lines to the output
-  std::string ensure_class(const std::string &class_name);
-  std::string resolve(const std::string &path) const;
+private:
+    void attach();  // routes outlet sends and console lines to the output
+    std::string ensure_class(const std::string &class_name);
+    std::string resolve(const std::string &path) const;
 
-  Host &host_;
-  Options options_;
-  std::ostream &out_;
-  std::mutex out_mu_;
-  std::map<std::string, Command> commands_;
-  std::string base_dir_;
-  std::atomic<std::uint64_t> lines_emitted_{0};
-  // Set before the script runs; read on the sending threads.
-  std::vector<OutletTap> outlet_taps_;
-  std::vector<ConsoleTap> console_taps_;
-  std::function<bool(const OutletEvent &)> outlet_filter_;
+    Host &host_;
+    Options options_;
+    std::ostream &out_;
+    std::mutex out_mu_;
+    std::map<std::string, Command> commands_;
+    std::string base_dir_;
+    std::atomic<std::uint64_t> lines_emitted_{0};
+    // Set before the script runs; read on the sending threads.
+    std::vector<OutletTap> outlet_taps_;
+    std::vector<ConsoleTap> console_taps_;
+    std::function<bool(const OutletEvent &)> outlet_filter_;
 };
 
 }  // namespace cli

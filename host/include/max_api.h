@@ -18,7 +18,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>  /* sprintf fills the assistance buffer */
+#include <stdio.h> /* sprintf fills the assistance buffer */
 #include <string.h>
 
 /* ----------------------------------------------------------------------------
@@ -27,33 +27,33 @@
 
 /* Marks an external's entry point for export from its library. */
 #ifndef C74_EXPORT
-#  ifdef _WIN32
-#    define C74_EXPORT __declspec(dllexport)
-#  else
-#    define C74_EXPORT __attribute__((visibility("default")))
-#  endif
+#ifdef _WIN32
+#define C74_EXPORT __declspec(dllexport)
+#else
+#define C74_EXPORT __attribute__((visibility("default")))
+#endif
 #endif
 
 /* Functions of the host library: imported by externals, exported by the library
  * itself (which defines ZEL_MAXAPI_BUILDING while it compiles). */
 #ifndef ZEL_MAXAPI_FN
-#  ifdef _WIN32
-#    ifdef ZEL_MAXAPI_BUILDING
-#      define ZEL_MAXAPI_FN __declspec(dllexport)
-#    else
-#      define ZEL_MAXAPI_FN __declspec(dllimport)
-#    endif
-#  else
-#    define ZEL_MAXAPI_FN __attribute__((visibility("default")))
-#  endif
+#ifdef _WIN32
+#ifdef ZEL_MAXAPI_BUILDING
+#define ZEL_MAXAPI_FN __declspec(dllexport)
+#else
+#define ZEL_MAXAPI_FN __declspec(dllimport)
+#endif
+#else
+#define ZEL_MAXAPI_FN __attribute__((visibility("default")))
+#endif
 #endif
 
 #ifdef __cplusplus
-#  define ZEL_MAXAPI_BEGIN_C extern "C" {
-#  define ZEL_MAXAPI_END_C }
+#define ZEL_MAXAPI_BEGIN_C extern "C" {
+#define ZEL_MAXAPI_END_C }
 #else
-#  define ZEL_MAXAPI_BEGIN_C
-#  define ZEL_MAXAPI_END_C
+#define ZEL_MAXAPI_BEGIN_C
+#define ZEL_MAXAPI_END_C
 #endif
 
 ZEL_MAXAPI_BEGIN_C
@@ -62,10 +62,10 @@ ZEL_MAXAPI_BEGIN_C
  * Basic types
  * ------------------------------------------------------------------------- */
 
-typedef intptr_t t_ptr_int;   /* pointer-sized signed integer */
-typedef uintptr_t t_ptr_uint; /* pointer-sized unsigned integer */
+typedef intptr_t t_ptr_int;    /* pointer-sized signed integer */
+typedef uintptr_t t_ptr_uint;  /* pointer-sized unsigned integer */
 typedef t_ptr_uint t_ptr_size; /* pointer-sized count, like size_t */
-typedef char *t_ptr;          /* a block of bytes from sysmem_newptr */
+typedef char *t_ptr;           /* a block of bytes from sysmem_newptr */
 typedef int8_t t_int8;
 typedef uint8_t t_uint8;
 typedef int16_t t_int16;
@@ -75,15 +75,15 @@ typedef uint32_t t_uint32;
 typedef int64_t t_int64;
 typedef uint64_t t_uint64;
 
-typedef t_ptr_int t_atom_long;   /* integer value of an atom */
+typedef t_ptr_int t_atom_long; /* integer value of an atom */
 typedef t_ptr_uint t_atom_ulong;
-typedef t_ptr_int t_max_err;     /* result of most API calls, MAX_ERR_NONE on success */
+typedef t_ptr_int t_max_err; /* result of most API calls, MAX_ERR_NONE on success */
 
 #if defined(_WIN64) || defined(__LP64__) || defined(__x86_64__) || defined(__aarch64__) || \
     (defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 8)
 typedef double t_atom_float; /* 64-bit targets */
 #else
-typedef float t_atom_float;  /* 32-bit targets */
+typedef float t_atom_float; /* 32-bit targets */
 #endif
 
 /* Registered functions of every kind are cast to this type. */
@@ -91,27 +91,27 @@ typedef void *(*method)(void *);
 
 /* Error codes (t_max_err). */
 typedef enum {
-  MAX_ERR_NONE = 0,
-  MAX_ERR_GENERIC = -1,
-  MAX_ERR_INVALID_PTR = -2,
-  MAX_ERR_DUPLICATE = -3,
-  MAX_ERR_OUT_OF_MEM = -4
+    MAX_ERR_NONE = 0,
+    MAX_ERR_GENERIC = -1,
+    MAX_ERR_INVALID_PTR = -2,
+    MAX_ERR_DUPLICATE = -3,
+    MAX_ERR_OUT_OF_MEM = -4
 } e_max_errorcodes;
 
 /* Atom type codes, also the argument type codes of class_new and class_addmethod. */
 typedef enum {
-  A_NOTHING = 0, /* empty atom; ends a type list */
-  A_LONG = 1,    /* integer */
-  A_FLOAT = 2,   /* floating point */
-  A_SYM = 3,     /* symbol */
-  A_OBJ = 4,     /* object pointer */
-  A_DEFLONG = 5, /* integer argument, 0 when absent */
-  A_DEFFLOAT = 6,/* float argument, 0 when absent */
-  A_DEFSYM = 7,  /* symbol argument, the empty symbol when absent */
-  A_GIMME = 8,   /* the whole atom list: (t_symbol *s, long argc, t_atom *argv) */
-  A_CANT = 9,    /* called by the host or by object_method only, never from a patch */
-  A_SEMI = 10,   /* semicolon */
-  A_COMMA = 11   /* comma */
+    A_NOTHING = 0,  /* empty atom; ends a type list */
+    A_LONG = 1,     /* integer */
+    A_FLOAT = 2,    /* floating point */
+    A_SYM = 3,      /* symbol */
+    A_OBJ = 4,      /* object pointer */
+    A_DEFLONG = 5,  /* integer argument, 0 when absent */
+    A_DEFFLOAT = 6, /* float argument, 0 when absent */
+    A_DEFSYM = 7,   /* symbol argument, the empty symbol when absent */
+    A_GIMME = 8,    /* the whole atom list: (t_symbol *s, long argc, t_atom *argv) */
+    A_CANT = 9,     /* called by the host or by object_method only, never from a patch */
+    A_SEMI = 10,    /* semicolon */
+    A_COMMA = 11    /* comma */
 } e_max_atomtypes;
 
 /* Struct tags carry a prefix so that they never meet C++ names of the same
@@ -125,48 +125,50 @@ struct maxapi_outlet;
 /* The message-layer structs have the SDK's layout: 2-byte packing on 32-bit
  * Windows, the default alignment everywhere else (sizes checked below). */
 #if defined(_WIN32) && !defined(_WIN64)
-#  pragma pack(push, 2)
+#pragma pack(push, 2)
 #endif
 
 /* The header at the start of every object record. */
 typedef struct maxapi_object {
-  struct maxapi_messlist *o_messlist;
-  t_ptr_int o_magic;
-  struct maxapi_inlet *o_inlet;
-  struct maxapi_outlet *o_outlet;
+    struct maxapi_messlist *o_messlist;
+    t_ptr_int o_magic;
+    struct maxapi_inlet *o_inlet;
+    struct maxapi_outlet *o_outlet;
 } t_object;
 
 /* An interned string; only gensym makes them, so equal names are equal pointers. */
 typedef struct maxapi_symbol {
-  char *s_name;
-  struct maxapi_object *s_thing;
+    char *s_name;
+    struct maxapi_object *s_thing;
 } t_symbol;
 
 union maxapi_word {
-  t_atom_long w_long;
-  t_atom_float w_float;
-  struct maxapi_symbol *w_sym;
-  struct maxapi_object *w_obj;
+    t_atom_long w_long;
+    t_atom_float w_float;
+    struct maxapi_symbol *w_sym;
+    struct maxapi_object *w_obj;
 };
 
 /* A tagged value: a_type is one of A_NOTHING, A_LONG, A_FLOAT, A_SYM, A_OBJ, A_SEMI, A_COMMA. */
 typedef struct maxapi_atom {
-  short a_type;
-  union maxapi_word a_w;
+    short a_type;
+    union maxapi_word a_w;
 } t_atom;
 
 #if defined(_WIN32) && !defined(_WIN64)
-#  pragma pack(pop)
+#pragma pack(pop)
 #endif
 
 #ifdef __cplusplus
-#  define ZEL_MAXAPI_LAYOUT(cond, what) static_assert(cond, what)
+#define ZEL_MAXAPI_LAYOUT(cond, what) static_assert(cond, what)
 #else
-#  define ZEL_MAXAPI_LAYOUT(cond, what) _Static_assert(cond, what)
+#define ZEL_MAXAPI_LAYOUT(cond, what) _Static_assert(cond, what)
 #endif
 #if defined(_WIN32) && !defined(_WIN64)
-ZEL_MAXAPI_LAYOUT(sizeof(t_atom_long) == 4 && sizeof(t_atom_float) == 4, "32-bit Windows: 32-bit atom values");
-ZEL_MAXAPI_LAYOUT(sizeof(t_atom) == 6 && offsetof(t_atom, a_w) == 2, "32-bit Windows: t_atom packed to 2 bytes");
+ZEL_MAXAPI_LAYOUT(sizeof(t_atom_long) == 4 && sizeof(t_atom_float) == 4,
+                  "32-bit Windows: 32-bit atom values");
+ZEL_MAXAPI_LAYOUT(sizeof(t_atom) == 6 && offsetof(t_atom, a_w) == 2,
+                  "32-bit Windows: t_atom packed to 2 bytes");
 ZEL_MAXAPI_LAYOUT(sizeof(t_object) == 16 && sizeof(t_symbol) == 8, "32-bit Windows: t_object, t_symbol");
 #elif UINTPTR_MAX == UINT64_MAX
 ZEL_MAXAPI_LAYOUT(sizeof(t_atom_long) == 8 && sizeof(t_atom_float) == 8, "64-bit: 64-bit atom values");
@@ -276,28 +278,28 @@ ZEL_MAXAPI_FN void *object_method(void *x, t_symbol *s, ...);
  * selector and eight arguments, each widened to a pointer; absent ones are 0.
  * (The x64 calling convention passes variadic and fixed arguments alike only
  * for pointer-sized integers, so 64-bit Max takes them this way.) */
-ZEL_MAXAPI_FN void *object_method_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4,
-                                      void *p5, void *p6, void *p7, void *p8);
+ZEL_MAXAPI_FN void *object_method_imp(void *x, void *sym, void *p1, void *p2, void *p3, void *p4, void *p5,
+                                      void *p6, void *p7, void *p8);
 #if UINTPTR_MAX == UINT64_MAX
-#  define ZEL_MAXAPI_ARG(a) ((void *)(t_atom_long)(a))
-#  define ZEL_MAXAPI_COUNT(...) ZEL_MAXAPI_COUNT_(__VA_ARGS__, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#  define ZEL_MAXAPI_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, n, ...) n
-#  define ZEL_MAXAPI_JOIN(a, b) ZEL_MAXAPI_JOIN_(a, b)
-#  define ZEL_MAXAPI_JOIN_(a, b) a##b
-#  define ZEL_MAXAPI_METHOD_2(x, s) \
-     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), 0, 0, 0, 0, 0, 0, 0, 0)
-#  define ZEL_MAXAPI_METHOD_3(x, s, a) \
-     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), 0, 0, 0, 0, 0, 0, 0)
-#  define ZEL_MAXAPI_METHOD_4(x, s, a, b) \
-     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
-                       0, 0, 0, 0, 0, 0)
-#  define ZEL_MAXAPI_METHOD_5(x, s, a, b, c) \
-     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
-                       ZEL_MAXAPI_ARG(c), 0, 0, 0, 0, 0)
-#  define ZEL_MAXAPI_METHOD_6(x, s, a, b, c, d) \
-     object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
-                       ZEL_MAXAPI_ARG(c), ZEL_MAXAPI_ARG(d), 0, 0, 0, 0)
-#  define object_method(...) ZEL_MAXAPI_JOIN(ZEL_MAXAPI_METHOD_, ZEL_MAXAPI_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#define ZEL_MAXAPI_ARG(a) ((void *)(t_atom_long)(a))
+#define ZEL_MAXAPI_COUNT(...) ZEL_MAXAPI_COUNT_(__VA_ARGS__, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define ZEL_MAXAPI_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, n, ...) n
+#define ZEL_MAXAPI_JOIN(a, b) ZEL_MAXAPI_JOIN_(a, b)
+#define ZEL_MAXAPI_JOIN_(a, b) a##b
+#define ZEL_MAXAPI_METHOD_2(x, s) \
+    object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), 0, 0, 0, 0, 0, 0, 0, 0)
+#define ZEL_MAXAPI_METHOD_3(x, s, a) \
+    object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), 0, 0, 0, 0, 0, 0, 0)
+#define ZEL_MAXAPI_METHOD_4(x, s, a, b)                                                                    \
+    object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), 0, 0, 0, \
+                      0, 0, 0)
+#define ZEL_MAXAPI_METHOD_5(x, s, a, b, c)                                                        \
+    object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
+                      ZEL_MAXAPI_ARG(c), 0, 0, 0, 0, 0)
+#define ZEL_MAXAPI_METHOD_6(x, s, a, b, c, d)                                                     \
+    object_method_imp(ZEL_MAXAPI_ARG(x), ZEL_MAXAPI_ARG(s), ZEL_MAXAPI_ARG(a), ZEL_MAXAPI_ARG(b), \
+                      ZEL_MAXAPI_ARG(c), ZEL_MAXAPI_ARG(d), 0, 0, 0, 0)
+#define object_method(...) ZEL_MAXAPI_JOIN(ZEL_MAXAPI_METHOD_, ZEL_MAXAPI_COUNT(__VA_ARGS__))(__VA_ARGS__)
 #endif
 
 /* ----------------------------------------------------------------------------
@@ -371,7 +373,8 @@ ZEL_MAXAPI_FN t_dictionary *dictionary_new(void);
 ZEL_MAXAPI_FN long object_classname_compare(void *x, t_symbol *name);
 /* Attaches object_to_attach as a client of x: it gets "notify" (name space,
  * "attr_modified", x, the attribute) after each attribute of x is set. */
-ZEL_MAXAPI_FN t_max_err object_attach_byptr_register(void *x, void *object_to_attach, t_symbol *reg_name_space);
+ZEL_MAXAPI_FN t_max_err object_attach_byptr_register(void *x, void *object_to_attach,
+                                                     t_symbol *reg_name_space);
 /* The atoms as one text, in *text (allocated with sysmem_newptr when null) of
  * *textsize bytes with the final zero. Symbols without quotes. */
 ZEL_MAXAPI_FN t_max_err atom_gettext(long ac, t_atom *av, long *textsize, char **text, long flags);
@@ -395,12 +398,13 @@ ZEL_MAXAPI_FN void typelist_make(t_fourcc *types, long include, short *numtypes)
 /* Finds name (a file name on the search path, or a full path) among the types
  * listed (any when numtypes is 0): name becomes the file's own name, *outvol
  * its folder, *outtype its type ('fold' for a folder). */
-ZEL_MAXAPI_FN short locatefile_extended(char *name, short *outvol, t_fourcc *outtype, const t_fourcc *filetypelist,
-                                        short numtypes);
+ZEL_MAXAPI_FN short locatefile_extended(char *name, short *outvol, t_fourcc *outtype,
+                                        const t_fourcc *filetypelist, short numtypes);
 /* The Path ID of the subfolder name of path (path itself for an empty name). */
 ZEL_MAXAPI_FN short path_getpath(short path, const char *name, short *outpath);
 /* The full path of a file of a folder, with forward slashes. */
-ZEL_MAXAPI_FN t_max_err path_toabsolutesystempath(const short in_path, const char *in_filename, char *out_filepath);
+ZEL_MAXAPI_FN t_max_err path_toabsolutesystempath(const short in_path, const char *in_filename,
+                                                  char *out_filepath);
 ZEL_MAXAPI_FN short path_nameconform(const char *src, char *dst, long style, long type);
 /* A full path split into its folder's Path ID and the file name ("" for a folder). */
 ZEL_MAXAPI_FN short path_frompathname(const char *name, short *path, char *filename);

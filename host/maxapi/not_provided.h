@@ -12,17 +12,17 @@
 #include "max_api.h"
 
 #ifdef __cplusplus
-#  define ZEL_NOT_PROVIDED_C extern "C"
+#define ZEL_NOT_PROVIDED_C extern "C"
 #else
-#  define ZEL_NOT_PROVIDED_C
+#define ZEL_NOT_PROVIDED_C
 #endif
 
-#define ZEL_NOT_PROVIDED(type, name, failure)                              \
-  ZEL_NOT_PROVIDED_C ZEL_NOT_PROVIDED_EXPORT type name(void) {             \
-    object_error(NULL, "this host does not provide %s", #name);            \
-    return failure;                                                        \
-  }
-#define ZEL_NOT_PROVIDED_VOID(name)                                        \
-  ZEL_NOT_PROVIDED_C ZEL_NOT_PROVIDED_EXPORT void name(void) {             \
-    object_error(NULL, "this host does not provide %s", #name);            \
-  }
+#define ZEL_NOT_PROVIDED(type, name, failure)                       \
+    ZEL_NOT_PROVIDED_C ZEL_NOT_PROVIDED_EXPORT type name(void) {    \
+        object_error(NULL, "this host does not provide %s", #name); \
+        return failure;                                             \
+    }
+#define ZEL_NOT_PROVIDED_VOID(name)                                 \
+    ZEL_NOT_PROVIDED_C ZEL_NOT_PROVIDED_EXPORT void name(void) {    \
+        object_error(NULL, "this host does not provide %s", #name); \
+    }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
-  testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  maxhost::Host::quit();
-  return result;
+    testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    maxhost::Host::quit();
+    return result;
 }

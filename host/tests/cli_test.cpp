@@ -12,112 +12,113 @@ using hosttest::HostTest;
 namespace {
 
 class Script : public HostTest {
- protected:
-  std::vector<std::string> play(const std::string &script, int *errors = nullptr) {
-    std::ostringstream out;
-    {
-      maxhost::cli::ScriptRunner::Options options;
-      options.externals_dirs.push_back(ZEL_HOST_FIXTURES_DIR);
-      maxhost::cli::ScriptRunner runner(host(), options, out);
-      std::istringstream in(script);
-      const int n = runner.run(in, "test", ::testing::TempDir());
-      if (errors) *errors = n;
+protected:
+    std::vector<std::string> play(const std::string &script, int *errors = nullptr) {
+        std::ostringstream out;
+        {
+            maxhost::cli::ScriptRunner::Options options;
+            options.externals_dirs.push_back(ZEL_HOST_FIXTURES_DIR);
+            maxhost::cli::ScriptRunner runner(host(), options, out);
+            std::istringstream in(script);
+            const int n = runner.run(in, "test", ::testing::TempDir());
+            if (errors) *errors = n;
+        }
+        std::vector<std::string> lines;
+        std::istringstream split(out.str());
+        for (std::string l; std::getline(split, l);) lines.push_back(l);
+        return lines;
     }
-    std::vector<std::string> lines;
-    std::istringstream split(out.str());
-    for (std::string l; std::getline(split, l);) lines.push_back(l);
-    return lines;
-  }
 };
 
 TEST_F(Script, PrintsOutletSendsConsoleLinesAndAttributes) {
-  int errors = -1;
-  const auto lines = play(
-      "# a comment, then a blank line\n"
-      "\n"
-      "box a fx.probe @al 12\n"
-      "box b fx.floatonly\n"
-      "connect a 0 b\n"
-      "send a 3\n"
-      "send a err foo\n"
-      "attr a f64 100\n"
-      "get a f64\n"
-      "get a al\n"
-      "send b bang\n"
-      "print done\n",
-      &errors);
-  EXPECT_EQ(errors, 0);
-  const std::vector<std::string> expected = {"a.2: created 2 0",
-                                             "a.0: int 3",
-                                             "b.0: float 3.",
-                                             "error: fx.probe: foo is not a valid IP address",
-                                             "a.f64 = 44.",
-                                             "a.al = 12",
-                                             "error: fx.floatonly: doesn't understand \"bang\"",
-                                             "done"};
-  EXPECT_EQ(lines, expected);
+    int errors = -1;
+    const auto lines = play(
+        "# a comment, then a blank line\n"
+        "\n"
+        "box a fx.probe @al 12\n"
+        "box b fx.floatonly\n"
+        "connect a 0 b\n"
+        "send a 3\n"
+        "send a err foo\n"
+        "attr a f64 100\n"
+        "get a f64\n"
+        "get a al\n"
+        "send b bang\n"
+        "print done\n",
+        &errors);
+    EXPECT_EQ(errors, 0);
+    const std::vector<std::string> expected = {"a.2: created 2 0",
+                                               "a.0: int 3",
+                                               "b.0: float 3.",
+                                               "error: fx.probe: foo is not a valid IP address",
+                                               "a.f64 = 44.",
+                                               "a.al = 12",
+                                               "error: fx.floatonly: doesn't understand \"bang\"",
+                                               "done"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(Script, TimeCommandsFireClocksInOrder) {
-  const auto lines = play(
-      "box a fx.probe\n"
-      "send a arm 20\n"
-      "send a arm2 5\n"
-      "advance 10\n"
-      "print between\n"
-      "wait 10\n"
-      "free a\n"
-      "advance 100\n");
-  const std::vector<std::string> expected = {"a.2: created 0 0", "a.2: fired clk2 5. 1", "between",
-                                             "a.2: fired clk 20. 1"};
-  EXPECT_EQ(lines, expected);
-  EXPECT_TRUE(host().boxes().empty());
+    const auto lines = play(
+        "box a fx.probe\n"
+        "send a arm 20\n"
+        "send a arm2 5\n"
+        "advance 10\n"
+        "print between\n"
+        "wait 10\n"
+        "free a\n"
+        "advance 100\n");
+    const std::vector<std::string> expected = {"a.2: created 0 0", "a.2: fired clk2 5. 1", "between",
+                                               "a.2: fired clk 20. 1"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(host().boxes().empty());
 }
 
 TEST_F(Script, CollSendsEveryLineOfAFileWithItsIndex) {
-  const std::string file = ::testing::TempDir() + "/cli_test_lines.txt";
-  {
-    std::ofstream f(file);
-    f << "first line\n\nsecond\r\n";
-  }
-  const auto lines = play("box a fx.probe\ncoll a cli_test_lines.txt\n");
-  std::remove(file.c_str());
-  const std::vector<std::string> expected = {"a.2: created 0 0", "a.0: list 1 \"first line\"", "a.0: list 2 second"};
-  EXPECT_EQ(lines, expected);
+    const std::string file = ::testing::TempDir() + "/cli_test_lines.txt";
+    {
+        std::ofstream f(file);
+        f << "first line\n\nsecond\r\n";
+    }
+    const auto lines = play("box a fx.probe\ncoll a cli_test_lines.txt\n");
+    std::remove(file.c_str());
+    const std::vector<std::string> expected = {"a.2: created 0 0", "a.0: list 1 \"first line\"",
+                                               "a.0: list 2 second"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(Script, ErrorsAreCountedWithTheirLineAndTheScriptGoesOn) {
-  int errors = 0;
-  const auto lines = play(
-      "bogus 1\n"
-      "box x no.such.class\n"
-      "send nobody bang\n"
-      "advance soon\n"
-      "connect a 0\n"
-      "box a fx.probe\n"
-      "connect a 7 a\n"
-      "get a nope\n",
-      &errors);
-  EXPECT_EQ(errors, 7);
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "test:1: unknown command bogus");
-  EXPECT_EQ(lines[1].rfind("test:2: no.such.class: no external found", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "test:3: no box named nobody");
-  EXPECT_EQ(lines[3], "test:4: expected milliseconds, got soon");
-  EXPECT_EQ(lines[4], "test:5: usage: connect <name> <outlet> <name>");
-  EXPECT_EQ(lines[5], "a.2: created 0 0");
-  EXPECT_EQ(lines[6], "test:7: no outlet 7 on a");
-  EXPECT_EQ(lines[7], "test:8: a has no attribute nope");
+    int errors = 0;
+    const auto lines = play(
+        "bogus 1\n"
+        "box x no.such.class\n"
+        "send nobody bang\n"
+        "advance soon\n"
+        "connect a 0\n"
+        "box a fx.probe\n"
+        "connect a 7 a\n"
+        "get a nope\n",
+        &errors);
+    EXPECT_EQ(errors, 7);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "test:1: unknown command bogus");
+    EXPECT_EQ(lines[1].rfind("test:2: no.such.class: no external found", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "test:3: no box named nobody");
+    EXPECT_EQ(lines[3], "test:4: expected milliseconds, got soon");
+    EXPECT_EQ(lines[4], "test:5: usage: connect <name> <outlet> <name>");
+    EXPECT_EQ(lines[5], "a.2: created 0 0");
+    EXPECT_EQ(lines[6], "test:7: no outlet 7 on a");
+    EXPECT_EQ(lines[7], "test:8: a has no attribute nope");
 }
 
 TEST_F(Script, BoxesLoadTheirClassFromTheExternalsFolder) {
-  int errors = -1;
-  const auto lines = play("box m fx.mainonly\n", &errors);
-  // Found and loaded by file name; the box itself fails, as the class has no creator.
-  EXPECT_TRUE(host().has_class("fx.mainonly"));
-  EXPECT_EQ(errors, 1);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "test:1: fx.mainonly: class has no creator");
+    int errors = -1;
+    const auto lines = play("box m fx.mainonly\n", &errors);
+    // Found and loaded by file name; the box itself fails, as the class has no creator.
+    EXPECT_TRUE(host().has_class("fx.mainonly"));
+    EXPECT_EQ(errors, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "test:1: fx.mainonly: class has no creator");
 }
 
 }  // namespace

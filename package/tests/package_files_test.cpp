@@ -102,9 +102,9 @@ struct PatchBox {
 };
 
 struct Patch {
-    std::vector<PatchBox> boxes;  // in file order
+    std::vector<PatchBox> boxes;                             // in file order
     std::vector<std::pair<std::string, std::string>> lines;  // source id -> destination id (inlet 0)
-    std::string comments;                                     // every comment's text
+    std::string comments;                                    // every comment's text
 };
 
 Patch readPatch(const std::string& path) {
@@ -141,7 +141,8 @@ Patch readPatch(const std::string& path) {
 
 std::string testName(const ::testing::TestParamInfo<std::string>& param) {
     std::string n = param.param;
-    std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return n;
 }
 
@@ -182,7 +183,8 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
             if (!connected) continue;
             if (source.maxclass == "attrui") {
                 ++attrControls;
-                EXPECT_NE(info.attribute(source.attr), nullptr) << "attrui for an unknown attribute " << source.attr;
+                EXPECT_NE(info.attribute(source.attr), nullptr)
+                    << "attrui for an unknown attribute " << source.attr;
                 continue;
             }
             if (source.maxclass != "message") continue;
@@ -223,19 +225,26 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Package, HelpPatch, ::testing::ValuesIn(classNames),
-                         testName);
+INSTANTIATE_TEST_SUITE_P(Package, HelpPatch, ::testing::ValuesIn(classNames), testName);
 
 // --------------------------------------------------------------- reference pages
 
 // Argument type text of a reference page for a registered type code.
 std::string argType(long code) {
     switch (code) {
-        case A_LONG: case A_DEFLONG: return "int";
-        case A_FLOAT: case A_DEFFLOAT: return "float";
-        case A_SYM: case A_DEFSYM: return "symbol";
-        case A_GIMME: return "list";
-        default: return "code " + std::to_string(code);
+    case A_LONG:
+    case A_DEFLONG:
+        return "int";
+    case A_FLOAT:
+    case A_DEFFLOAT:
+        return "float";
+    case A_SYM:
+    case A_DEFSYM:
+        return "symbol";
+    case A_GIMME:
+        return "list";
+    default:
+        return "code " + std::to_string(code);
     }
 }
 
@@ -250,8 +259,10 @@ bool sameValues(const std::string& text, const maxhost::Atoms& got, std::string&
         const bool gotNum = got[i].a_type == A_LONG || got[i].a_type == A_FLOAT;
         if (wantNum != gotNum) return false;
         if (wantNum) {
-            const double a = want[i].a_type == A_LONG ? static_cast<double>(want[i].a_w.w_long) : want[i].a_w.w_float;
-            const double b = got[i].a_type == A_LONG ? static_cast<double>(got[i].a_w.w_long) : got[i].a_w.w_float;
+            const double a =
+                want[i].a_type == A_LONG ? static_cast<double>(want[i].a_w.w_long) : want[i].a_w.w_float;
+            const double b =
+                got[i].a_type == A_LONG ? static_cast<double>(got[i].a_w.w_long) : got[i].a_w.w_float;
             if (std::fabs(a - b) > 1e-9 * std::max(1.0, std::fabs(a))) return false;
         } else if (maxhost::atom_text(want[i]) != maxhost::atom_text(got[i])) {
             return false;
@@ -260,7 +271,9 @@ bool sameValues(const std::string& text, const maxhost::Atoms& got, std::string&
     return true;
 }
 
-double number(const std::string& text) { return std::stod(text); }
+double number(const std::string& text) {
+    return std::stod(text);
+}
 
 class ReferencePage : public PackageFiles, public ::testing::WithParamInterface<std::string> {};
 
@@ -352,7 +365,6 @@ TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
     EXPECT_EQ(seen, registeredAttrs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Package, ReferencePage, ::testing::ValuesIn(classNames),
-                         testName);
+INSTANTIATE_TEST_SUITE_P(Package, ReferencePage, ::testing::ValuesIn(classNames), testName);
 
 }  // namespace

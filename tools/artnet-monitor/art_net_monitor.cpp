@@ -23,10 +23,18 @@ ArtNetMonitor::ArtNetMonitor(std::uint16_t firstPortAddress, int universes,
     }
 }
 
-std::int32_t ArtNetMonitor::channelCount() const { return count_ * 512; }
-std::int32_t ArtNetMonitor::universe() const { return first_ & 0x0F; }
-std::int32_t ArtNetMonitor::subnet() const { return (first_ >> 4) & 0x0F; }
-std::int32_t ArtNetMonitor::net() const { return first_ >> 8; }
+std::int32_t ArtNetMonitor::channelCount() const {
+    return count_ * 512;
+}
+std::int32_t ArtNetMonitor::universe() const {
+    return first_ & 0x0F;
+}
+std::int32_t ArtNetMonitor::subnet() const {
+    return (first_ >> 4) & 0x0F;
+}
+std::int32_t ArtNetMonitor::net() const {
+    return first_ >> 8;
+}
 
 void ArtNetMonitor::trim(Slot& slot, MonitorClock::time_point now) {
     while (!slot.recent.empty() && now - slot.recent.front() > rateWindow) {
@@ -46,7 +54,8 @@ void ArtNetMonitor::deliver(const zelartnet::PacketArtOutput& packet) {
     if (s.datagrams == 0) {
         s.first = now;
     } else if (packet.sequence != 0) {
-        const std::uint8_t expected = s.lastSequence == 255 ? 1 : static_cast<std::uint8_t>(s.lastSequence + 1);
+        const std::uint8_t expected =
+            s.lastSequence == 255 ? 1 : static_cast<std::uint8_t>(s.lastSequence + 1);
         if (packet.sequence != expected) {
             ++s.sequenceBreaks;
         }
@@ -69,8 +78,8 @@ std::vector<UniverseStats> ArtNetMonitor::snapshot() const {
     for (Slot& slot : slots_) {
         trim(slot, now);
         UniverseStats s = slot.stats;
-        s.recentRate = static_cast<double>(slot.recent.size()) * 1000.0 /
-                       static_cast<double>(rateWindow.count());
+        s.recentRate =
+            static_cast<double>(slot.recent.size()) * 1000.0 / static_cast<double>(rateWindow.count());
         if (s.datagrams >= 2 && s.last > s.first) {
             const double seconds = std::chrono::duration<double>(s.last - s.first).count();
             s.meanRate = static_cast<double>(s.datagrams - 1) / seconds;

@@ -29,7 +29,7 @@ std::string MonitorView::portAddressText(std::uint16_t portAddress) {
 
 std::string MonitorView::bar(const UniverseStats& u, std::size_t count, bool unicode) {
     // Eight steps plus blank: a value of 0 is a blank, 255 the full block.
-    static const char* const blocks[] = {" ", "\u2581", "\u2582", "\u2583", "\u2584",
+    static const char* const blocks[] = {" ",      "\u2581", "\u2582", "\u2583", "\u2584",
                                          "\u2585", "\u2586", "\u2587", "\u2588"};
     static const char ascii[] = " .:-=+*#@";
     std::string s;
@@ -83,10 +83,11 @@ void MonitorView::draw(const std::vector<UniverseStats>& universes, double elaps
         out_ << "\x1b[" << drawnLines_ << 'A';  // back to the heading
     }
     std::size_t lines = 0;
-    out_ << "\r\x1b[2K" << "Art-Net monitor, " << fixed(elapsedSeconds, 1) << " s\n";
+    out_ << "\r\x1b[2K"
+         << "Art-Net monitor, " << fixed(elapsedSeconds, 1) << " s\n";
     char columns[128];
-    std::snprintf(columns, sizeof columns, "%5s  %-8s  %3s  %7s  %9s  channels 1-%zu", "port", "n:s:u", "seq", "rate",
-                  "datagrams", style_.barChannels);
+    std::snprintf(columns, sizeof columns, "%5s  %-8s  %3s  %7s  %9s  channels 1-%zu", "port", "n:s:u", "seq",
+                  "rate", "datagrams", style_.barChannels);
     out_ << "\r\x1b[2K" << columns << '\n';
     lines += 2;
     for (const UniverseStats& u : universes) {
@@ -107,7 +108,8 @@ bool environmentIsUtf8() {
         const char* v = std::getenv(name);
         if (v != nullptr && *v != '\0') {
             std::string s(v);
-            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::transform(s.begin(), s.end(), s.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
         }
     }

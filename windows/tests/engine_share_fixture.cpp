@@ -14,4 +14,6 @@ extern "C" __declspec(dllexport) void* engine_share_hold() {
     return held.get();
 }
 
-extern "C" __declspec(dllexport) void engine_share_release() { held.reset(); }
+extern "C" __declspec(dllexport) void engine_share_release() {
+    held.reset();
+}

@@ -11,7 +11,8 @@ namespace {
 struct EngineDll {
     explicit EngineDll(const char* path) : module(LoadLibraryA(path)) {
         if (module == nullptr) return;
-        hold = reinterpret_cast<void* (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "engine_share_hold")));
+        hold = reinterpret_cast<void* (*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "engine_share_hold")));
         release = reinterpret_cast<void (*)()>(GetProcAddress(module, "engine_share_release"));
     }
     HMODULE module;

@@ -3,7 +3,7 @@
 #include <string>
 
 extern "C" __declspec(dllexport) int main(void) {
-  static std::string banner;
-  banner = "fixture";
-  return static_cast<int>(banner.size());
+    static std::string banner;
+    banner = "fixture";
+    return static_cast<int>(banner.size());
 }

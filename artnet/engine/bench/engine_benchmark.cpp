@@ -53,12 +53,11 @@ void* allocate(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     allocationCount.fetch_add(1, std::memory_order_relaxed);
-    const auto now = liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
-                                         std::memory_order_relaxed) +
-                     static_cast<std::int64_t>(malloc_usable_size(p));
+    const auto now =
+        liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+        static_cast<std::int64_t>(malloc_usable_size(p));
     std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
     return p;
 }
 void release(void* p) {
@@ -68,18 +67,32 @@ void release(void* p) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 sockaddr_in destination() {
     sockaddr_in a{};
@@ -88,7 +101,6 @@ sockaddr_in destination() {
     ::inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
     return a;
 }
-
 
 // Both ways send from the same core (the plain loop's thread, the engine's I/O
 // thread), the receiver and the calling thread on two others, so that both meet
@@ -102,7 +114,9 @@ void pin(pid_t tid, int cpu) {
     CPU_SET(cpu, &set);
     ::sched_setaffinity(tid, sizeof set, &set);
 }
-pid_t currentTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+pid_t currentTid() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
 
 void chooseCpus() {
     cpu_set_t set;
@@ -205,10 +219,10 @@ Datagrams datagramsOf(std::size_t universes, std::size_t outputs, const std::uin
 }
 
 struct Trial {
-    double rate = 0;               // datagrams the kernel took, per second
-    std::uint64_t sent = 0;        // datagrams the kernel took
-    std::uint64_t refused = 0;     // datagrams the kernel refused
-    std::uint64_t arrived = 0;     // datagrams the receiver got
+    double rate = 0;            // datagrams the kernel took, per second
+    std::uint64_t sent = 0;     // datagrams the kernel took
+    std::uint64_t refused = 0;  // datagrams the kernel refused
+    std::uint64_t arrived = 0;  // datagrams the receiver got
 };
 
 // Waits until the receiver has `expected` more than `before`, or nothing more
@@ -234,8 +248,8 @@ Trial loopOn(Loop loop, const Datagrams& datagrams) {
     const auto start = Clock::now();
     if (loop == Loop::sendto) {
         for (const auto& d : datagrams) {
-            if (::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                         sizeof to) == static_cast<ssize_t>(d.size())) {
+            if (::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+                static_cast<ssize_t>(d.size())) {
                 ++t.sent;
             } else {
                 ++t.refused;
@@ -297,8 +311,8 @@ std::uint64_t settledCount(const zelartnet::ArtNetUdpService::Statistics& s) {
 }
 
 // `outputs` outputs back to back, output o starting at Port-Address o * universes.
-EngineResult engineRate(zelartnet::Controller& controller, const std::uint8_t* values,
-                        std::size_t universes, std::size_t outputs, const Receiver& receiver) {
+EngineResult engineRate(zelartnet::Controller& controller, const std::uint8_t* values, std::size_t universes,
+                        std::size_t outputs, const Receiver& receiver) {
     zelartnet::ArtNetUdpService& service = controller.core->udpService();
     const auto before = service.statistics();
     const std::uint64_t arrivedBefore = receiver.count();
@@ -398,14 +412,14 @@ int main() {
     const double retainedMiB = static_cast<double>(liveBytes.load() - heapEngineIdle) / (1 << 20);
     const long rssAfterOutput = peakRssKiB();
 
-    std::printf("Art-Net engine benchmark: datagrams of 530 bytes to 127.0.0.2:6454, drained by a "
-                "receiver thread\n");
-    std::printf("cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d\n",
-                sendCpu, receiveCpu, callerCpu);
-    std::printf("%9s %8s %11s %11s %11s %7s %12s %7s %12s %22s %16s %13s %13s\n", "universes",
-                "outputs", "sendto/s", "sendmmsg/s", "engine/s", "/sendto", "range", "/mmsg",
-                "range", "lost sendto/mmsg/eng.", "caller ns/univ.", "idle out. us",
-                "allocs/dgram");
+    std::printf(
+        "Art-Net engine benchmark: datagrams of 530 bytes to 127.0.0.2:6454, drained by a "
+        "receiver thread\n");
+    std::printf("cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d\n", sendCpu,
+                receiveCpu, callerCpu);
+    std::printf("%9s %8s %11s %11s %11s %7s %12s %7s %12s %22s %16s %13s %13s\n", "universes", "outputs",
+                "sendto/s", "sendmmsg/s", "engine/s", "/sendto", "range", "/mmsg", "range",
+                "lost sendto/mmsg/eng.", "caller ns/univ.", "idle out. us", "allocs/dgram");
     constexpr int trials = 15;
     for (std::size_t universes : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, maxUniverses}) {
         // About 32768 datagrams a trial, each output at Port-Addresses of its
@@ -439,18 +453,17 @@ int main() {
         controller->startNet = controller->startSubnet = controller->startUniverse = 0;
         const double idle = idleOutputMicros(*controller, values.data(), universes);
         char lostText[64];
-        std::snprintf(lostText, sizeof lostText, "%llu/%llu/%llu",
-                      static_cast<unsigned long long>(lost[0]),
-                      static_cast<unsigned long long>(lost[1]),
-                      static_cast<unsigned long long>(lost[2]));
-        std::printf("%9zu %8zu %11.0f %11.0f %11.0f %7.2f %5.2f..%5.2f %7.2f %5.2f..%5.2f %22s "
-                    "%16.1f %13.1f %13.5f\n",
-                    universes, outputs, median(plain), median(batched), median(engine),
-                    median(toPlain), *std::min_element(toPlain.begin(), toPlain.end()),
-                    *std::max_element(toPlain.begin(), toPlain.end()), median(toBatched),
-                    *std::min_element(toBatched.begin(), toBatched.end()),
-                    *std::max_element(toBatched.begin(), toBatched.end()), lostText, median(caller),
-                    idle, median(allocations));
+        std::snprintf(lostText, sizeof lostText, "%llu/%llu/%llu", static_cast<unsigned long long>(lost[0]),
+                      static_cast<unsigned long long>(lost[1]), static_cast<unsigned long long>(lost[2]));
+        std::printf(
+            "%9zu %8zu %11.0f %11.0f %11.0f %7.2f %5.2f..%5.2f %7.2f %5.2f..%5.2f %22s "
+            "%16.1f %13.1f %13.5f\n",
+            universes, outputs, median(plain), median(batched), median(engine), median(toPlain),
+            *std::min_element(toPlain.begin(), toPlain.end()),
+            *std::max_element(toPlain.begin(), toPlain.end()), median(toBatched),
+            *std::min_element(toBatched.begin(), toBatched.end()),
+            *std::max_element(toBatched.begin(), toBatched.end()), lostText, median(caller), idle,
+            median(allocations));
     }
     // The default destination, 127.0.0.1, comes back to the engine's own socket:
     // what receiving and decoding cost in allocations, per datagram.
@@ -466,11 +479,11 @@ int main() {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::uint64_t received = service.statistics().received - receivedBefore;
-        std::printf("to 127.0.0.1 (own socket): %llu of %zu datagrams received back, %.2f heap "
-                    "allocations per datagram sent and received\n",
-                    static_cast<unsigned long long>(received), universes,
-                    static_cast<double>(allocationCount.load() - allocationsBefore) /
-                        static_cast<double>(universes));
+        std::printf(
+            "to 127.0.0.1 (own socket): %llu of %zu datagrams received back, %.2f heap "
+            "allocations per datagram sent and received\n",
+            static_cast<unsigned long long>(received), universes,
+            static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(universes));
     }
     for (;;) {
         const auto now = core->udpService().statistics();
@@ -478,22 +491,24 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto s = core->udpService().statistics();
-    std::printf("\n/sendto, /mmsg: engine against each loop, median (and range) of %d interleaved "
-                "trials; lost: datagrams of all those trials that did not reach the receiver; caller ns/univ.: "
-                "time inside Controller::send per universe during those back-to-back trials; "
-                "idle out. us: one output's time inside Controller::send when the engine was "
-                "idle before it (median of 15)\n",
-                trials);
-    std::printf("one output of %zu universes: peak heap %.1f MiB above the idle engine, "
-                "%.1f MiB kept for reuse afterwards; peak RSS %ld KiB before the engine, %ld KiB "
-                "after that output\n",
-                maxUniverses, peakOutputMiB, retainedMiB, rssBeforeEngine, rssAfterOutput);
-    std::printf("engine totals: %llu queued, %llu sent, %llu failed, %llu dropped, %llu superseded; "
-                "receiver got %llu datagrams\n",
-                static_cast<unsigned long long>(s.queued), static_cast<unsigned long long>(s.sent),
-                static_cast<unsigned long long>(s.failed), static_cast<unsigned long long>(s.dropped),
-                static_cast<unsigned long long>(s.superseded),
-                static_cast<unsigned long long>(receiver.count()));
+    std::printf(
+        "\n/sendto, /mmsg: engine against each loop, median (and range) of %d interleaved "
+        "trials; lost: datagrams of all those trials that did not reach the receiver; caller ns/univ.: "
+        "time inside Controller::send per universe during those back-to-back trials; "
+        "idle out. us: one output's time inside Controller::send when the engine was "
+        "idle before it (median of 15)\n",
+        trials);
+    std::printf(
+        "one output of %zu universes: peak heap %.1f MiB above the idle engine, "
+        "%.1f MiB kept for reuse afterwards; peak RSS %ld KiB before the engine, %ld KiB "
+        "after that output\n",
+        maxUniverses, peakOutputMiB, retainedMiB, rssBeforeEngine, rssAfterOutput);
+    std::printf(
+        "engine totals: %llu queued, %llu sent, %llu failed, %llu dropped, %llu superseded; "
+        "receiver got %llu datagrams\n",
+        static_cast<unsigned long long>(s.queued), static_cast<unsigned long long>(s.sent),
+        static_cast<unsigned long long>(s.failed), static_cast<unsigned long long>(s.dropped),
+        static_cast<unsigned long long>(s.superseded), static_cast<unsigned long long>(receiver.count()));
     (void)heapBeforeEngine;
     return 0;
 }

@@ -37,8 +37,7 @@ std::shared_ptr<ArtNetCore> ArtNetCore::instance() {
 }
 
 ArtNetCore::ArtNetCore() {
-    pollDelays_.seed(static_cast<std::uint32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    pollDelays_.seed(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     // The transport never outlives the engine, so a plain pointer is enough.
     udpService_ = std::make_unique<ArtNetUdpService>(ArtNetUdpService::SourcedPacketHandler(
         [this](Packet& packet, const boost::asio::ip::udp::endpoint& sender) {

@@ -100,12 +100,13 @@ NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
         const std::int64_t base = std::int64_t{listener->net()} * 256 +
                                   std::int64_t{listener->subnet()} * 16 + listener->universe();
         const std::int64_t universes = (std::int64_t{listener->channelCount()} + 511) / 512;
-        for (std::int64_t k = 0; k < universes && base + k <= 32767 && node.outputPorts.size() < maxPorts; ++k) {
+        for (std::int64_t k = 0; k < universes && base + k <= 32767 && node.outputPorts.size() < maxPorts;
+             ++k) {
             if (base + k >= 0) node.outputPorts.push_back(static_cast<std::int32_t>(base + k));
         }
     }
-    node.reportText = plural(senders, "sender", "senders") + ", " +
-                      plural(receivers, "receiver", "receivers");
+    node.reportText =
+        plural(senders, "sender", "senders") + ", " + plural(receivers, "receiver", "receivers");
     return node;
 }
 

@@ -47,7 +47,6 @@ constexpr std::size_t receiveBurst = drainSlice;
 // operating system may grant less, which only means more of them get dropped.
 constexpr int socketReceiveBuffer = 4 * 1024 * 1024;
 
-
 }  // namespace
 
 ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
@@ -75,8 +74,8 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     {
         BOOL reportReset = FALSE;
         DWORD returned = 0;
-        ::WSAIoctl(socket_.native_handle(), SIO_UDP_CONNRESET, &reportReset,
-                   sizeof(reportReset), nullptr, 0, &returned, nullptr, nullptr);
+        ::WSAIoctl(socket_.native_handle(), SIO_UDP_CONNRESET, &reportReset, sizeof(reportReset), nullptr, 0,
+                   &returned, nullptr, nullptr);
     }
 #endif
     // Sends run on the I/O thread and must never block it: a full send buffer
@@ -128,15 +127,13 @@ void ArtNetUdpService::run() {
 }
 
 void ArtNetUdpService::startReceive() {
-    socket_.async_receive_from(
-        asio::buffer(receiveBuffer_), senderEndpoint_,
-        [this](const boost::system::error_code& error, std::size_t bytesReceived) {
-            handleReceive(error, bytesReceived);
-        });
+    socket_.async_receive_from(asio::buffer(receiveBuffer_), senderEndpoint_,
+                               [this](const boost::system::error_code& error, std::size_t bytesReceived) {
+                                   handleReceive(error, bytesReceived);
+                               });
 }
 
-void ArtNetUdpService::handleReceive(const boost::system::error_code& error,
-                                     std::size_t bytesReceived) {
+void ArtNetUdpService::handleReceive(const boost::system::error_code& error, std::size_t bytesReceived) {
     if (!takeDatagram(error, bytesReceived)) return;
     // Whatever else is already waiting is taken right here, without a round
     // through the reactor per datagram: while the thread is busy sending a large
@@ -151,8 +148,7 @@ void ArtNetUdpService::handleReceive(const boost::system::error_code& error,
     startReceive();
 }
 
-bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error,
-                                    std::size_t bytesReceived) {
+bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error, std::size_t bytesReceived) {
     // Only an abandoned operation or a closed socket ends the loop. Everything
     // else — a connection reset or refusal left by an ICMP error for one of our
     // own datagrams, a transient shortage — concerns one datagram at most, and
@@ -226,8 +222,7 @@ ArtNetUdpService::SlotIndex ArtNetUdpService::freeSlot() {
 }
 
 std::uint16_t ArtNetUdpService::destinationOf(const udp::endpoint& endpoint) {
-    if (lastDestination_ < destinations_.size() &&
-        destinations_[lastDestination_].endpoint == endpoint) {
+    if (lastDestination_ < destinations_.size() && destinations_[lastDestination_].endpoint == endpoint) {
         return lastDestination_;
     }
     std::size_t reusable = destinations_.size();
@@ -425,8 +420,7 @@ void ArtNetUdpService::flushOnShutdown() {
     for (;;) {
         if (inFlight_.next == inFlight_.count && !takeBurst()) return;
         if (sendInFlight()) {
-            dropped_.fetch_add(inFlight_.count - inFlight_.next + waiting_.size,
-                               std::memory_order_relaxed);
+            dropped_.fetch_add(inFlight_.count - inFlight_.next + waiting_.size, std::memory_order_relaxed);
             return;
         }
     }

@@ -20,8 +20,8 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
     if (length > 0) {
         ArtNetUdpService& service = core->udpService();
         const boost::asio::ip::udp::endpoint target =
-            unicast ? boost::asio::ip::udp::endpoint(
-                          boost::asio::ip::address_v4(unicastAddress.toUint()), ArtNetUdpService::artNetPort)
+            unicast ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress.toUint()),
+                                                     ArtNetUdpService::artNetPort)
             : altBroadcast ? service.altBroadcastEndpoint()
                            : service.broadcastEndpoint();
 
@@ -30,9 +30,7 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
                                     static_cast<std::uint32_t>(startSubnet) * 16u +
                                     static_cast<std::uint32_t>(startUniverse);
         const std::size_t addressable =
-            first > maxPortAddress
-                ? 0
-                : std::min<std::size_t>(report.universes, maxPortAddress - first + 1);
+            first > maxPortAddress ? 0 : std::min<std::size_t>(report.universes, maxPortAddress - first + 1);
         report.unaddressable = report.universes - addressable;
 
         // One packet reused for every universe: the transport copies each one out
@@ -59,21 +57,20 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
             }
             packet.setLength(count + count % 2);
             switch (service.send(packet, target)) {
-                case ArtNetUdpService::SendOutcome::replaced:
-                    ++report.superseded;
-                    ++report.queued;
-                    break;
-                case ArtNetUdpService::SendOutcome::queued:
-                    ++report.queued;
-                    break;
-                case ArtNetUdpService::SendOutcome::dropped:
-                    ++report.dropped;
-                    break;
+            case ArtNetUdpService::SendOutcome::replaced:
+                ++report.superseded;
+                ++report.queued;
+                break;
+            case ArtNetUdpService::SendOutcome::queued:
+                ++report.queued;
+                break;
+            case ArtNetUdpService::SendOutcome::dropped:
+                ++report.dropped;
+                break;
             }
         }
     }
-    sequenceNumber = sequenceNumber >= 255 ? std::uint8_t{1}
-                                           : static_cast<std::uint8_t>(sequenceNumber + 1);
+    sequenceNumber = sequenceNumber >= 255 ? std::uint8_t{1} : static_cast<std::uint8_t>(sequenceNumber + 1);
     return report;
 }
 

@@ -33,8 +33,8 @@ std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> li
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
     ArtNetUdpService& service = core.udpService();
     const boost::asio::ip::udp::endpoint to =
-        unicast ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
-                                                 ArtNetUdpService::artNetPort)
+        unicast        ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
+                                                        ArtNetUdpService::artNetPort)
         : altBroadcast ? service.altBroadcastEndpoint()
                        : service.broadcastEndpoint();
     PacketArtPoll poll;

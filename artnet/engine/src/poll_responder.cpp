@@ -4,8 +4,7 @@
 
 namespace zelartnet {
 
-bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now,
-                                 Clock::duration delay) {
+bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Clock::duration delay) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_) {
         started_ = true;
@@ -29,8 +28,7 @@ bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now,
     return true;
 }
 
-std::vector<PollResponder::Poller> PollResponder::takeDue(Clock::time_point now,
-                                                          Clock::time_point *next) {
+std::vector<PollResponder::Poller> PollResponder::takeDue(Clock::time_point now, Clock::time_point *next) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::stable_sort(waiting_.begin(), waiting_.end(),
                      [](const Waiting &a, const Waiting &b) { return a.due < b.due; });

@@ -1,10 +1,10 @@
 #include "artnet/engine/process_core.h"
 
 #ifdef _WIN32
-#  include <windows.h>
+#include <windows.h>
 
-#  include <cstdint>
-#  include <string>
+#include <cstdint>
+#include <string>
 #endif
 
 namespace zelartnet {
@@ -45,10 +45,11 @@ std::weak_ptr<ArtNetCore>* sharedCore() {
     std::weak_ptr<ArtNetCore>* core = nullptr;
     // The mapping's handle stays open for the process's life: the name lives as
     // long as a handle to it does.
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        sizeof(SharedSlot), slotName(".core").c_str());
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedSlot),
+                                        slotName(".core").c_str());
     if (mapping != nullptr) {
-        auto* slot = static_cast<SharedSlot*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedSlot)));
+        auto* slot =
+            static_cast<SharedSlot*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedSlot)));
         if (slot != nullptr) {
             if (slot->magic != slotMagic) {
                 slot->core = new std::weak_ptr<ArtNetCore>();

@@ -89,24 +89,25 @@ TEST_P(ControllerCut, OneArtDmxPerAddressableUniverseWithTheRightSlice) {
     EXPECT_EQ(controller->sequenceNumber, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, ControllerCut,
-    ::testing::Values(CutCase{1, 0, 0, 0}, CutCase{2, 0, 0, 0}, CutCase{3, 0, 0, 0},
-                      CutCase{512, 0, 0, 0}, CutCase{513, 0, 0, 0}, CutCase{600, 0, 0, 0},
-                      CutCase{1023, 0, 0, 0}, CutCase{1024, 0, 0, 0}, CutCase{513 * 3, 3, 2, 1},
-                      // Carry from Universe into Sub-Net and from Sub-Net into Net.
-                      CutCase{1024, 0, 0, 15}, CutCase{1024, 126, 15, 15},
-                      // Up to the last Port-Address and no further.
-                      CutCase{1024, 127, 15, 14}, CutCase{1024, 127, 15, 15},
-                      CutCase{513 * 3, 127, 15, 14},
-                      // The largest box from the largest start: one universe fits.
-                      CutCase{16646144, 127, 15, 15},
-                      // The largest box from 0: every universe fits.
-                      CutCase{16646144, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<CutCase>& p) {
-        return std::to_string(p.param.channels) + "ch_from_" + std::to_string(p.param.net) +
-               "_" + std::to_string(p.param.subnet) + "_" + std::to_string(p.param.universe);
-    });
+INSTANTIATE_TEST_SUITE_P(Lengths, ControllerCut,
+                         ::testing::Values(CutCase{1, 0, 0, 0}, CutCase{2, 0, 0, 0}, CutCase{3, 0, 0, 0},
+                                           CutCase{512, 0, 0, 0}, CutCase{513, 0, 0, 0},
+                                           CutCase{600, 0, 0, 0}, CutCase{1023, 0, 0, 0},
+                                           CutCase{1024, 0, 0, 0}, CutCase{513 * 3, 3, 2, 1},
+                                           // Carry from Universe into Sub-Net and from Sub-Net into Net.
+                                           CutCase{1024, 0, 0, 15}, CutCase{1024, 126, 15, 15},
+                                           // Up to the last Port-Address and no further.
+                                           CutCase{1024, 127, 15, 14}, CutCase{1024, 127, 15, 15},
+                                           CutCase{513 * 3, 127, 15, 14},
+                                           // The largest box from the largest start: one universe fits.
+                                           CutCase{16646144, 127, 15, 15},
+                                           // The largest box from 0: every universe fits.
+                                           CutCase{16646144, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<CutCase>& p) {
+                             return std::to_string(p.param.channels) + "ch_from_" +
+                                    std::to_string(p.param.net) + "_" + std::to_string(p.param.subnet) + "_" +
+                                    std::to_string(p.param.universe);
+                         });
 
 // A blackout output pads like any other: the padding channel is zero too.
 TEST_F(ControllerOutput, OddBlackoutOutputIsPaddedToAnEvenLength) {
@@ -204,7 +205,8 @@ public:
         // Longer than the release waits for the queue to drain, and long enough
         // for the releasing thread to have stopped the I/O service, whose thread
         // then runs nothing more once this returns.
-        changed_.wait_for(lock, zelartnet::ArtNetUdpService::shutdownFlushLimit + 500ms, [] { return false; });
+        changed_.wait_for(lock, zelartnet::ArtNetUdpService::shutdownFlushLimit + 500ms,
+                          [] { return false; });
     }
     bool waitUntilEntered() {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -26,8 +26,8 @@ TEST(TsharkCrossCheck, WiresharkSeesEvenLengthsAndNoPortAddressAbove32767) {
         GTEST_SKIP() << "tshark not found on PATH (Debian package tshark): Wireshark cross-check "
                         "not run";
     }
-    const Output outputs[] = {{1, 0, 0, 0}, {3, 0, 0, 5}, {513, 0, 1, 0}, {1024, 127, 15, 15},
-                              {1025, 127, 15, 14}};
+    const Output outputs[] = {
+        {1, 0, 0, 0}, {3, 0, 0, 5}, {513, 0, 1, 0}, {1024, 127, 15, 15}, {1025, 127, 15, 14}};
     // What each datagram must carry, computed here from the outputs.
     struct Expected {
         long portAddress;
@@ -62,9 +62,9 @@ TEST(TsharkCrossCheck, WiresharkSeesEvenLengthsAndNoPortAddressAbove32767) {
 
     const std::string path = capturePath("controller");
     writeCapture(path, datagrams);
-    const auto rows = dissect(path, {"artnet.header.opcode", "artnet.header.protver",
-                                     "artnet.output.universe", "artnet.output.length",
-                                     "dmx_chan.data_filter"});
+    const auto rows =
+        dissect(path, {"artnet.header.opcode", "artnet.header.protver", "artnet.output.universe",
+                       "artnet.output.length", "dmx_chan.data_filter"});
     std::remove(path.c_str());
     ASSERT_EQ(rows.size(), expected.size()) << "tshark did not dissect the capture";
     for (std::size_t i = 0; i < rows.size(); ++i) {

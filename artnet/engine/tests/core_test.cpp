@@ -92,7 +92,7 @@ TEST(CoreLifetime, RepeatedCyclesLeaveNothingBehind) {
         controller->send(values.data(), values.size());
         controller.reset();
         ASSERT_EQ(openDescriptors(), baseline.descriptors + 1) << "cycle " << cycle;  // sink
-        ASSERT_EQ(settledThreadCount(baseline.threads + 1), baseline.threads + 1)  // sink
+        ASSERT_EQ(settledThreadCount(baseline.threads + 1), baseline.threads + 1)     // sink
             << "cycle " << cycle;
     }
     // Every cycle's output made it out although each engine was gone right after.
@@ -127,9 +127,9 @@ TEST(CoreLifetime, FailedConstructionLeavesNoEngineAndTheNextCallRetries) {
 TEST(CoreListeners, ArtDmxGoesToMatchingLiveListenersPastExpiredOnes) {
     auto core = ArtNetCore::instance();
     auto gone = std::make_shared<RecordingListener>(0, 0, 0, 512 * 16);
-    auto low = std::make_shared<RecordingListener>(0, 0, 0, 1024);    // 0 and 1
-    auto high = std::make_shared<RecordingListener>(1, 2, 3, 1);      // 0x123 only
-    auto none = std::make_shared<RecordingListener>(0, 0, 5, 0);      // an empty window
+    auto low = std::make_shared<RecordingListener>(0, 0, 0, 1024);  // 0 and 1
+    auto high = std::make_shared<RecordingListener>(1, 2, 3, 1);    // 0x123 only
+    auto none = std::make_shared<RecordingListener>(0, 0, 5, 0);    // an empty window
     core->addInputListener(gone);
     core->addInputListener(low);
     core->addInputListener(high);

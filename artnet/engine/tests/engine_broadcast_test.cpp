@@ -21,7 +21,9 @@ namespace {
 
 using namespace zelartnet::testkit;
 
-void signal(int fd, char c) { (void)!::write(fd, &c, 1); }
+void signal(int fd, char c) {
+    (void)!::write(fd, &c, 1);
+}
 bool await(int fd, char expected) {
     char c = 0;
     return ::read(fd, &c, 1) == 1 && c == expected;
@@ -88,20 +90,18 @@ int receiver(int toSender, int fromSender) {
         const std::string source = ::inet_ntop(AF_INET, &from.sin_addr, sourceText, sizeof sourceText);
         const Dmx dmx = decodeDmx(Bytes(buffer, buffer + n));
         const Expected& e = expected[i];
-        const bool ok = dmx.valid && destination == e.destination && source == e.source &&
-                        ntohs(from.sin_port) == 6454 && dmx.sequence == e.sequence &&
-                        dmx.portAddress() == e.portAddress && dmx.length == 512 &&
-                        std::equal(dmx.data.begin(), dmx.data.end(),
-                                   values.begin() + (e.portAddress - 0x345) * 512);
+        const bool ok =
+            dmx.valid && destination == e.destination && source == e.source && ntohs(from.sin_port) == 6454 &&
+            dmx.sequence == e.sequence && dmx.portAddress() == e.portAddress && dmx.length == 512 &&
+            std::equal(dmx.data.begin(), dmx.data.end(), values.begin() + (e.portAddress - 0x345) * 512);
         if (!ok) {
             ++failures;
             std::fprintf(stderr,
                          "datagram %zu: to %s from %s:%u, sequence %u, Port-Address %u, "
                          "Length %zu; expected to %s from %s:6454, sequence %u, "
                          "Port-Address %u, Length 512 with the sent values\n",
-                         i + 1, destination.c_str(), source.c_str(), ntohs(from.sin_port),
-                         dmx.sequence, dmx.portAddress(), dmx.length, e.destination, e.source,
-                         e.sequence, e.portAddress);
+                         i + 1, destination.c_str(), source.c_str(), ntohs(from.sin_port), dmx.sequence,
+                         dmx.portAddress(), dmx.length, e.destination, e.source, e.sequence, e.portAddress);
         }
     }
     return failures == 0 ? 0 : 1;
@@ -125,9 +125,8 @@ int sender() {
     };
     if (!await(toSender[0], 'u')) return finish(2);
     if (!run("ip link add vS type veth peer name vR") ||
-        !run("ip link set vR netns " + std::to_string(child)) ||
-        !run("ip addr add 2.0.0.1/8 dev vS") || !run("ip addr add 10.0.0.1/8 dev vS") ||
-        !run("ip link set vS up")) {
+        !run("ip link set vR netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vS") ||
+        !run("ip addr add 10.0.0.1/8 dev vS") || !run("ip link set vS up")) {
         return finish(2);
     }
     signal(toReceiver[1], 'g');

@@ -31,22 +31,24 @@ namespace {
 
 using namespace zelartnet::testkit;
 
-void tell(int fd, char c) { (void)!::write(fd, &c, 1); }
+void tell(int fd, char c) {
+    (void)!::write(fd, &c, 1);
+}
 bool hear(int fd, char expected) {
     char c = 0;
     return ::read(fd, &c, 1) == 1 && c == expected;
 }
 
 constexpr std::size_t channels = 513;  // the 513th alone in universe 2
-constexpr int maxOutputs = 600;  // ten a second, until the receiver says stop
+constexpr int maxOutputs = 600;        // ten a second, until the receiver says stop
 constexpr int olaHttpPort = 9090;
 
 // Starts `command` (run by sh) as the user olad; returns its process id.
 pid_t spawnAsOlad(const std::string& command) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execlp("setpriv", "setpriv", "--reuid=olad", "--regid=nogroup", "--clear-groups", "sh",
-                 "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::execlp("setpriv", "setpriv", "--reuid=olad", "--regid=nogroup", "--clear-groups", "sh", "-c",
+                 command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     return pid;
@@ -71,7 +73,8 @@ std::vector<int> olaUniverse(int universe) {
         const std::string request = "GET /get_dmx?u=" + std::to_string(universe) + " HTTP/1.0\r\n\r\n";
         (void)!::write(fd, request.data(), request.size());
         char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     const std::size_t key = reply.find("\"dmx\"");
@@ -96,9 +99,9 @@ int receiver(int toSender, int fromSender) {
     const std::string config = dir;
     // Only the Art-Net plugin, on the link's address.
     for (const char* plugin :
-         {"dummy", "e131", "espnet", "ftdidmx", "gpio", "karate", "kinet", "milinst", "opendmx",
-          "openpixelcontrol", "osc", "pathport", "renard", "sandnet", "shownet", "spi",
-          "stageprofi", "uartdmx", "usbdmx", "usbserial"}) {
+         {"dummy",   "e131",    "espnet",           "ftdidmx", "gpio",     "karate",   "kinet",
+          "milinst", "opendmx", "openpixelcontrol", "osc",     "pathport", "renard",   "sandnet",
+          "shownet", "spi",     "stageprofi",       "uartdmx", "usbdmx",   "usbserial"}) {
         std::ofstream(config + "/ola-" + plugin + ".conf") << "enabled = false\n";
     }
     std::ofstream(config + "/ola-artnet.conf") << "enabled = true\nip = 2.0.0.2\n";
@@ -106,9 +109,9 @@ int receiver(int toSender, int fromSender) {
 
     int result = 2;
     // olad does not keep the test's own output open.
-    const pid_t olad = spawnAsOlad("exec olad -c '" + config + "' --http-port " + std::to_string(olaHttpPort) +
-                                   " --no-register-with-dns-sd -l 2 >'" + config +
-                                   "/olad.log' 2>&1 </dev/null");
+    const pid_t olad =
+        spawnAsOlad("exec olad -c '" + config + "' --http-port " + std::to_string(olaHttpPort) +
+                    " --no-register-with-dns-sd -l 2 >'" + config + "/olad.log' 2>&1 </dev/null");
     bool ready = false;
     for (int i = 0; i < 100 && !ready; ++i) {
         ready = runAsOlad("ola_dev_info 2>/dev/null | grep -q ArtNet");
@@ -132,7 +135,8 @@ int receiver(int toSender, int fromSender) {
         const bool done = hear(fromSender, 'd');
         result = done ? 0 : 2;
         if (one != first) {
-            std::fprintf(stderr, "universe 1: OLA holds %zu channels, not the 512 that were sent\n", one.size());
+            std::fprintf(stderr, "universe 1: OLA holds %zu channels, not the 512 that were sent\n",
+                         one.size());
             result = 1;
         }
         if (two != second) {
@@ -174,8 +178,8 @@ int sender() {
     };
     if (!hear(toSender[0], 'u')) return finish(2);
     if (!run("ip link add vS type veth peer name vR") ||
-        !run("ip link set vR netns " + std::to_string(child)) ||
-        !run("ip addr add 2.0.0.1/8 dev vS") || !run("ip link set vS up")) {
+        !run("ip link set vR netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vS") ||
+        !run("ip link set vS up")) {
         return finish(2);
     }
     tell(toReceiver[1], 'g');

@@ -139,8 +139,8 @@ public:
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
         const int room = 64 * 1024 * 1024;
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
-        ok_ = fd_ >= 0 && at.sll_ifindex != 0 &&
-              ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        ok_ =
+            fd_ >= 0 && at.sll_ifindex != 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
         reader_ = std::thread([this] { read(); });
     }
     ~LinkRecorder() {
@@ -210,8 +210,7 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
                 EXPECT_EQ(report.dropped, 0u);
                 superseded += report.superseded;
                 const auto s = service.statistics();
-                mostWaiting = std::max(mostWaiting,
-                                       s.queued - s.sent - s.failed - s.superseded - s.dropped);
+                mostWaiting = std::max(mostWaiting, s.queued - s.sent - s.failed - s.superseded - s.dropped);
                 next += period;
                 std::this_thread::sleep_until(next);
             }
@@ -235,10 +234,11 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
             lags.push_back(std::chrono::duration<double>(f.arrival - made[f.output]).count());
         }
         std::sort(lags.begin(), lags.end());
-        std::printf("%zu frames of %zu arrived, %zu superseded; lag median %.0f ms, max %.0f ms; "
-                    "at most %llu waiting\n",
-                    frames.size(), universes * outputs, superseded, 1000 * lags[lags.size() / 2],
-                    1000 * lags.back(), static_cast<unsigned long long>(mostWaiting));
+        std::printf(
+            "%zu frames of %zu arrived, %zu superseded; lag median %.0f ms, max %.0f ms; "
+            "at most %llu waiting\n",
+            frames.size(), universes * outputs, superseded, 1000 * lags[lags.size() / 2], 1000 * lags.back(),
+            static_cast<unsigned long long>(mostWaiting));
         // One output takes about 0.25 s on the link and the kernel holds a
         // fraction of one more; the whole run lasts 3 s, which a queue that kept
         // every frame would show as lag growing to seconds.

@@ -110,7 +110,7 @@ TEST(PollAnswer, APollerGetsOurControllersAsInputsAndOurListenersAsOutputs) {
     controller->startSubnet = 4;
     controller->startUniverse = 5;
     const Bytes values = pattern(1024);
-    controller->send(values.data(), values.size());  // Port-Addresses 0x345 and 0x346
+    controller->send(values.data(), values.size());                      // Port-Addresses 0x345 and 0x346
     auto listener = std::make_shared<RecordingListener>(0, 1, 0, 1024);  // 16 and 17
     core->addInputListener(listener);
 
@@ -201,10 +201,9 @@ TEST(PollAnswer, AFloodOfPollsGetsBoundedRepliesAndTheOutputGoesOnUnharmed) {
     flood.join();
     // Every poll the engine took in is either answered or absorbed.
     const auto pollsIn = [&] { return core->udpService().statistics().delivered; };
-    ASSERT_TRUE(eventually(
-        [&] { return core->settledPollCount() + core->absorbedPollCount() == pollsIn(); }, 10s));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(
+        eventually([&] { return core->settledPollCount() + core->absorbedPollCount() == pollsIn(); }, 10s));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::uint64_t answered = core->settledPollCount();
     std::printf("%llu polls taken in, %llu answered, %llu absorbed in %.2f s\n",
                 static_cast<unsigned long long>(pollsIn()), static_cast<unsigned long long>(answered),

@@ -45,7 +45,9 @@ bool run(const std::string& command) {
     return false;
 }
 
-void signal(int fd, char c) { (void)!::write(fd, &c, 1); }
+void signal(int fd, char c) {
+    (void)!::write(fd, &c, 1);
+}
 bool await(int fd, char expected) {
     char c = 0;
     return ::read(fd, &c, 1) == 1 && c == expected;
@@ -88,7 +90,8 @@ int poller(int toEngine, int fromEngine) {
                           reply->ipAddress[2], reply->ipAddress[3]);
         }
         if (!reply || engine != got) {
-            std::fprintf(stderr, "the reply to the poll from %s names %s, not %s\n", from, got, engine.c_str());
+            std::fprintf(stderr, "the reply to the poll from %s names %s, not %s\n", from, got,
+                         engine.c_str());
             ++failures;
         }
     }
@@ -122,9 +125,8 @@ int engineSide() {
     };
     if (!await(toEngine[0], 'u')) return finish(2);
     if (!run("ip link add vE type veth peer name vP") ||
-        !run("ip link set vP netns " + std::to_string(child)) ||
-        !run("ip addr add 2.0.0.1/8 dev vE") || !run("ip addr add 10.0.0.1/8 dev vE") ||
-        !run("ip link set vE up")) {
+        !run("ip link set vP netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vE") ||
+        !run("ip addr add 10.0.0.1/8 dev vE") || !run("ip link set vE up")) {
         return finish(2);
     }
     signal(toPoller[1], 'g');

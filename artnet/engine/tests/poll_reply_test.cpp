@@ -33,8 +33,12 @@ std::vector<PacketArtPollReply> onTheWire(const NodeDescription& node) {
     return out;
 }
 
-std::string text(const std::array<std::uint8_t, 18>& f) { return reinterpret_cast<const char*>(f.data()); }
-std::string text(const std::array<std::uint8_t, 64>& f) { return reinterpret_cast<const char*>(f.data()); }
+std::string text(const std::array<std::uint8_t, 18>& f) {
+    return reinterpret_cast<const char*>(f.data());
+}
+std::string text(const std::array<std::uint8_t, 64>& f) {
+    return reinterpret_cast<const char*>(f.data());
+}
 
 // (Port-Address, type) of every port of every reply, in order.
 std::vector<std::pair<int, int>> ports(const std::vector<PacketArtPollReply>& replies) {

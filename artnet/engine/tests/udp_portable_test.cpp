@@ -28,10 +28,24 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes artDmx(unsigned portAddress, std::size_t length, std::uint8_t fill) {
-    Bytes d = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50, 0x00, 14, 1, 0,
+    Bytes d = {'A',
+               'r',
+               't',
+               '-',
+               'N',
+               'e',
+               't',
+               0,
+               0x00,
+               0x50,
+               0x00,
+               14,
+               1,
+               0,
                static_cast<std::uint8_t>(portAddress & 0xFF),
                static_cast<std::uint8_t>(portAddress >> 8),
-               static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF)};
+               static_cast<std::uint8_t>(length >> 8),
+               static_cast<std::uint8_t>(length & 0xFF)};
     d.resize(18 + length, fill);
     return d;
 }
@@ -88,8 +102,8 @@ TEST(PortableEngine, ControllerOutputArrivesWithLengthsAndPortAddresses) {
 
     const std::vector<Bytes> got = receiver.receive(200);
     const auto s = controller->core->udpService().statistics();
-    ASSERT_EQ(got.size(), 200u) << "engine: " << s.queued << " queued, " << s.sent << " sent, "
-                                << s.failed << " failed, " << s.dropped << " dropped";
+    ASSERT_EQ(got.size(), 200u) << "engine: " << s.queued << " queued, " << s.sent << " sent, " << s.failed
+                                << " failed, " << s.dropped << " dropped";
     for (std::size_t i = 0; i < got.size(); ++i) {
         const Bytes& d = got[i];
         const bool first = i % 2 == 0;

@@ -72,8 +72,8 @@ TEST_F(Receiving, UndecodableDatagramsAreDroppedAndTheNextOneArrives) {
     badVersion[11] = 13;  // below 14; later versions are taken
     Bytes shortOfItsLength = encodeDmx(1, pattern(10));
     shortOfItsLength.resize(20);
-    const std::vector<Bytes> junk = {Bytes{},       Bytes{'A', 'r', 't'}, badId,
-                                     unsupported,   swappedOpCode,        badVersion,
+    const std::vector<Bytes> junk = {Bytes{},          Bytes{'A', 'r', 't'}, badId,
+                                     unsupported,      swappedOpCode,        badVersion,
                                      shortOfItsLength, pattern(700)};
     unsigned port = 100;
     for (const Bytes& j : junk) {
@@ -144,8 +144,8 @@ protected:
 
     // One output: an ArtDmx with Sequence `sequence` for each Port-Address of
     // [first, end), in order; the outcomes counted.
-    std::map<ArtNetUdpService::SendOutcome, std::size_t> output(std::uint8_t sequence,
-                                                                unsigned first, unsigned end,
+    std::map<ArtNetUdpService::SendOutcome, std::size_t> output(std::uint8_t sequence, unsigned first,
+                                                                unsigned end,
                                                                 const char* address = "127.0.0.2") {
         std::map<ArtNetUdpService::SendOutcome, std::size_t> outcomes;
         PacketArtOutput packet;
@@ -213,11 +213,9 @@ TEST_F(StalledSender, NewerOutputsReplaceWaitingDatagramsInPlace) {
     Capture other("127.0.0.3");
     EXPECT_EQ(output(1, 0, 10000), (Outcomes{{Outcome::queued, 10000}}));
     zelartnet::PacketArtTimecode timeCode;
-    EXPECT_EQ(service.send(timeCode, udp::endpoint(make_address_v4("127.0.0.2"), 6454)),
-              Outcome::queued);
+    EXPECT_EQ(service.send(timeCode, udp::endpoint(make_address_v4("127.0.0.2"), 6454)), Outcome::queued);
     EXPECT_EQ(output(2, 5000, 15000), (Outcomes{{Outcome::replaced, 5000}, {Outcome::queued, 5000}}));
-    EXPECT_EQ(service.send(timeCode, udp::endpoint(make_address_v4("127.0.0.2"), 6454)),
-              Outcome::queued);
+    EXPECT_EQ(service.send(timeCode, udp::endpoint(make_address_v4("127.0.0.2"), 6454)), Outcome::queued);
     for (std::uint8_t sequence = 3; sequence <= 20; ++sequence) {
         EXPECT_EQ(output(sequence, 5000, 15000), (Outcomes{{Outcome::replaced, 10000}}));
     }

@@ -77,7 +77,9 @@ void parseLoop(benchmark::State& state, const Bytes& datagram, ParseResult expec
     }
 }
 
-void BM_ParseArtDmx512(benchmark::State& state) { parseLoop(state, wireForm(fullUniverse()), Ok); }
+void BM_ParseArtDmx512(benchmark::State& state) {
+    parseLoop(state, wireForm(fullUniverse()), Ok);
+}
 BENCHMARK(BM_ParseArtDmx512);
 
 void BM_ParseArtPoll(benchmark::State& state) {

@@ -26,41 +26,44 @@ void check(bool condition, const char* what) {
     }
 }
 
-bool byteSized(std::int32_t v) { return v >= 0 && v <= 255; }
+bool byteSized(std::int32_t v) {
+    return v >= 0 && v <= 255;
+}
 
 void checkInvariants(const Packet& packet) {
     switch (packet.opCode) {
-        case OpOutput: {
-            const auto* p = dynamic_cast<const PacketArtOutput*>(&packet);
-            check(p != nullptr, "ArtDmx opCode on another class");
-            check(p->length() <= PacketArtOutput::maxLength, "ArtDmx Length above 512");
-            break;
+    case OpOutput: {
+        const auto* p = dynamic_cast<const PacketArtOutput*>(&packet);
+        check(p != nullptr, "ArtDmx opCode on another class");
+        check(p->length() <= PacketArtOutput::maxLength, "ArtDmx Length above 512");
+        break;
+    }
+    case OpPoll: {
+        const auto* p = dynamic_cast<const PacketArtPoll*>(&packet);
+        check(p != nullptr, "ArtPoll opCode on another class");
+        check(byteSized(p->priority), "ArtPoll priority not a byte");
+        break;
+    }
+    case OpPollReply: {
+        const auto* p = dynamic_cast<const PacketArtPollReply*>(&packet);
+        check(p != nullptr, "ArtPollReply opCode on another class");
+        bool ok = byteSized(p->status1) && byteSized(p->swVideo) && byteSized(p->swMacro) &&
+                  byteSized(p->swRemote) && byteSized(p->style) && byteSized(p->status2);
+        for (int i = 0; i < 4; ++i) {
+            ok =
+                ok && byteSized(p->portTypes[i]) && byteSized(p->goodInput[i]) && byteSized(p->goodOutput[i]);
         }
-        case OpPoll: {
-            const auto* p = dynamic_cast<const PacketArtPoll*>(&packet);
-            check(p != nullptr, "ArtPoll opCode on another class");
-            check(byteSized(p->priority), "ArtPoll priority not a byte");
-            break;
-        }
-        case OpPollReply: {
-            const auto* p = dynamic_cast<const PacketArtPollReply*>(&packet);
-            check(p != nullptr, "ArtPollReply opCode on another class");
-            bool ok = byteSized(p->status1) && byteSized(p->swVideo) && byteSized(p->swMacro) &&
-                      byteSized(p->swRemote) && byteSized(p->style) && byteSized(p->status2);
-            for (int i = 0; i < 4; ++i) {
-                ok = ok && byteSized(p->portTypes[i]) && byteSized(p->goodInput[i]) &&
-                     byteSized(p->goodOutput[i]);
-            }
-            check(ok, "ArtPollReply 32-bit field not a byte");
-            break;
-        }
-        case OpTimeCode: {
-            const auto* p = dynamic_cast<const PacketArtTimecode*>(&packet);
-            check(p != nullptr, "ArtTimeCode opCode on another class");
-            check(byteSized(p->type), "ArtTimeCode type not a byte");
-            break;
-        }
-        default: check(false, "decoded an OpCode outside the table");
+        check(ok, "ArtPollReply 32-bit field not a byte");
+        break;
+    }
+    case OpTimeCode: {
+        const auto* p = dynamic_cast<const PacketArtTimecode*>(&packet);
+        check(p != nullptr, "ArtTimeCode opCode on another class");
+        check(byteSized(p->type), "ArtTimeCode type not a byte");
+        break;
+    }
+    default:
+        check(false, "decoded an OpCode outside the table");
     }
 }
 
@@ -89,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<Packet> slot = std::make_unique<Sentinel>();
     const Packet* const held = slot.get();
     const ParseResult result = parsePacket(data, size, slot);
-    check(result == Ok || result == BadPacket || result == UnsupportedOpCode,
-          "result outside 0, 4, 5");
+    check(result == Ok || result == BadPacket || result == UnsupportedOpCode, "result outside 0, 4, 5");
     if (result != Ok) {
         check(slot.get() == held && slot->opCode == 0x7FFF0000, "slot changed on failure");
         return 0;

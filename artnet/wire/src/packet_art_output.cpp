@@ -55,8 +55,8 @@ ParseResult PacketArtOutput::read(const std::uint8_t*& cursor, const std::uint8_
     };
     const auto available = static_cast<std::size_t>(end - start);
     if (opCode != OpOutput || available < fixedSize) return refuse();
-    const std::int32_t version = static_cast<std::int32_t>(start[header::protVerHi]) * 256 +
-                                 start[header::protVerLo];
+    const std::int32_t version =
+        static_cast<std::int32_t>(start[header::protVerHi]) * 256 + start[header::protVerLo];
     if (version < protocolVersion) return refuse();
     const std::size_t count =
         static_cast<std::size_t>(start[Offset::lengthHi]) * 256u + start[Offset::lengthLo];

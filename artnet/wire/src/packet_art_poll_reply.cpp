@@ -31,17 +31,19 @@ void getLowBytes(std::array<std::int32_t, N>& to, const std::uint8_t* at) {
     }
 }
 
-std::uint8_t low8(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+std::uint8_t low8(std::int32_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
 
 // End of the last field a reply of `present` bytes carries whole. Below it every
 // field is present by the minimum length; above it are the optional trailing
 // fields, each taken only when all its bytes arrived.
 std::size_t wholeFieldsEnd(std::size_t present) {
     using O = PacketArtPollReply::Offset;
-    if (present >= O::filler) return O::filler;      // through Status2
-    if (present >= O::status2) return O::status2;    // through BindIndex
+    if (present >= O::filler) return O::filler;        // through Status2
+    if (present >= O::status2) return O::status2;      // through BindIndex
     if (present >= O::bindIndex) return O::bindIndex;  // through BindIp
-    return PacketArtPollReply::minimumSize;          // through MAC
+    return PacketArtPollReply::minimumSize;            // through MAC
 }
 
 }  // namespace

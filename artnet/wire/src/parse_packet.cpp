@@ -12,8 +12,7 @@ namespace zelartnet {
 namespace {
 
 template <class Kind>
-ParseResult decodeAs(const std::uint8_t* datagram, std::size_t length,
-                     std::unique_ptr<Packet>& packet) {
+ParseResult decodeAs(const std::uint8_t* datagram, std::size_t length, std::unique_ptr<Packet>& packet) {
     auto decoded = std::make_unique<Kind>();
     const std::uint8_t* cursor = datagram;
     const ParseResult result = decoded->read(cursor, datagram + length);
@@ -25,8 +24,7 @@ ParseResult decodeAs(const std::uint8_t* datagram, std::size_t length,
 
 }  // namespace
 
-ParseResult parsePacket(const std::uint8_t* datagram, std::size_t length,
-                        std::unique_ptr<Packet>& packet) {
+ParseResult parsePacket(const std::uint8_t* datagram, std::size_t length, std::unique_ptr<Packet>& packet) {
     // The ID and OpCode are checked here before anything is allocated, so that the
     // common junk on port 6454 costs no allocation.
     if (datagram == nullptr || length < header::sizeWithoutVersion ||
@@ -36,11 +34,16 @@ ParseResult parsePacket(const std::uint8_t* datagram, std::size_t length,
     const std::int32_t opCode = static_cast<std::int32_t>(datagram[header::opCodeLo]) |
                                 (static_cast<std::int32_t>(datagram[header::opCodeHi]) << 8);
     switch (opCode) {
-        case OpOutput: return decodeAs<PacketArtOutput>(datagram, length, packet);
-        case OpPoll: return decodeAs<PacketArtPoll>(datagram, length, packet);
-        case OpPollReply: return decodeAs<PacketArtPollReply>(datagram, length, packet);
-        case OpTimeCode: return decodeAs<PacketArtTimecode>(datagram, length, packet);
-        default: return UnsupportedOpCode;
+    case OpOutput:
+        return decodeAs<PacketArtOutput>(datagram, length, packet);
+    case OpPoll:
+        return decodeAs<PacketArtPoll>(datagram, length, packet);
+    case OpPollReply:
+        return decodeAs<PacketArtPollReply>(datagram, length, packet);
+    case OpTimeCode:
+        return decodeAs<PacketArtTimecode>(datagram, length, packet);
+    default:
+        return UnsupportedOpCode;
     }
 }
 

@@ -22,8 +22,7 @@ struct Port {
 };
 
 std::vector<std::int32_t> sortedUnique(std::vector<std::int32_t> ports) {
-    ports.erase(std::remove_if(ports.begin(), ports.end(),
-                               [](std::int32_t a) { return a < 0 || a > 32767; }),
+    ports.erase(std::remove_if(ports.begin(), ports.end(), [](std::int32_t a) { return a < 0 || a > 32767; }),
                 ports.end());
     std::sort(ports.begin(), ports.end());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
@@ -83,8 +82,7 @@ std::vector<PacketArtPollReply> buildPollReplies(const NodeDescription &node) {
         }
         reply.bindIndex = static_cast<std::uint8_t>(replies.size() + 1);
         putText(reply.nodeReport,
-                nodeReport(reportPowerOk,
-                           node.replyCount + static_cast<std::uint32_t>(replies.size()),
+                nodeReport(reportPowerOk, node.replyCount + static_cast<std::uint32_t>(replies.size()),
                            node.reportText));
         replies.push_back(reply);
     };

@@ -11,18 +11,16 @@ namespace zelartnet::test {
 namespace {
 
 bool sameFields(const PacketArtOutput& a, const PacketArtOutput& b) {
-    return a.opCode == b.opCode && a.sequence == b.sequence && a.physical == b.physical &&
-           a.net == b.net && a.subUni == b.subUni && a.lengthHi == b.lengthHi &&
-           a.lengthLo == b.lengthLo && a.data == b.data;
+    return a.opCode == b.opCode && a.sequence == b.sequence && a.physical == b.physical && a.net == b.net &&
+           a.subUni == b.subUni && a.lengthHi == b.lengthHi && a.lengthLo == b.lengthLo && a.data == b.data;
 }
 
-Bytes dmxDatagram(unsigned sequence, unsigned physical, unsigned subUni, unsigned net,
-                  std::size_t length, const Bytes& data, unsigned verHi = 0x00,
-                  unsigned verLo = 0x0E) {
+Bytes dmxDatagram(unsigned sequence, unsigned physical, unsigned subUni, unsigned net, std::size_t length,
+                  const Bytes& data, unsigned verHi = 0x00, unsigned verLo = 0x0E) {
     return Builder()
         .id()
-        .run({0x00, 0x50, verHi, verLo, sequence, physical, subUni, net,
-              static_cast<unsigned>(length >> 8), static_cast<unsigned>(length & 0xFF)})
+        .run({0x00, 0x50, verHi, verLo, sequence, physical, subUni, net, static_cast<unsigned>(length >> 8),
+              static_cast<unsigned>(length & 0xFF)})
         .run(data)
         .bytes();
 }
@@ -32,7 +30,9 @@ struct DmxCase {
     std::uint8_t sequence, physical, subUni, net;
     std::size_t length;
 };
-void PrintTo(const DmxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DmxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DmxCase dmxCases[] = {
     {"Length0", 1, 0, 0x00, 0x00, 0},
@@ -88,8 +88,8 @@ TEST_P(DmxWire, ReadsTheWireTable) {
     EXPECT_EQ(packet.length(), c.length);
     EXPECT_EQ(packet.portAddress(), c.net * 256 + c.subUni);
     EXPECT_TRUE(std::equal(channels.begin(), channels.end(), packet.data.begin()));
-    EXPECT_TRUE(std::all_of(packet.data.begin() + static_cast<std::ptrdiff_t>(c.length),
-                            packet.data.end(), [](std::uint8_t b) { return b == 0xEE; }))
+    EXPECT_TRUE(std::all_of(packet.data.begin() + static_cast<std::ptrdiff_t>(c.length), packet.data.end(),
+                            [](std::uint8_t b) { return b == 0xEE; }))
         << "channels past Length were overwritten";
 
     // Read back and written again, the datagram comes out unchanged.
@@ -108,8 +108,8 @@ TEST(DmxWire, SetLengthSplitsHighAndLowAndKeepsAtMost512) {
     const struct {
         std::size_t requested;
         std::uint8_t hi, lo;
-    } cases[] = {{0, 0, 0}, {5, 0, 5}, {255, 0, 0xFF}, {256, 1, 0}, {511, 1, 0xFF},
-                 {512, 2, 0}, {513, 2, 0}, {70000, 2, 0}};
+    } cases[] = {{0, 0, 0},      {5, 0, 5},   {255, 0, 0xFF}, {256, 1, 0},
+                 {511, 1, 0xFF}, {512, 2, 0}, {513, 2, 0},    {70000, 2, 0}};
     for (const auto& c : cases) {
         PacketArtOutput packet;
         packet.setLength(c.requested);
@@ -136,7 +136,9 @@ struct Refused {
     std::string name;
     Bytes datagram;
 };
-void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Refused& r, std::ostream* os) {
+    *os << r.name;
+}
 
 std::vector<Refused> refusedDatagrams() {
     std::vector<Refused> out = {
@@ -188,8 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DmxRefused, ::testing::ValuesIn(refusedDatagrams
 TEST(DmxWire, LaterProtocolVersionsAreRead) {
     const struct {
         unsigned hi, lo;
-    } versions[] = {{0x00, 0x0E}, {0x00, 0x0F}, {0x00, 0xFF}, {0x01, 0x0E}, {0x01, 0x00},
-                    {0xFF, 0xFF}};
+    } versions[] = {{0x00, 0x0E}, {0x00, 0x0F}, {0x00, 0xFF}, {0x01, 0x0E}, {0x01, 0x00}, {0xFF, 0xFF}};
     for (const auto& v : versions) {
         const Bytes datagram = dmxDatagram(7, 0, 0x45, 0x03, 4, {1, 2, 3, 4}, v.hi, v.lo);
         PacketArtOutput packet;
@@ -220,8 +221,8 @@ TEST(DmxWire, Length0DecodesWithNoDataAndWritesBackAs18Bytes) {
     packet.data.fill(0x33);
     ASSERT_EQ(readFrom(packet, datagram), Ok);
     EXPECT_EQ(packet.length(), 0u);
-    EXPECT_TRUE(std::all_of(packet.data.begin(), packet.data.end(),
-                            [](std::uint8_t b) { return b == 0x33; }));
+    EXPECT_TRUE(
+        std::all_of(packet.data.begin(), packet.data.end(), [](std::uint8_t b) { return b == 0x33; }));
     EXPECT_EQ(writeOut(packet).bytes, datagram);
 }
 

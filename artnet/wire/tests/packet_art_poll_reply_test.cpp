@@ -50,12 +50,15 @@ PacketArtPollReply fullReply() {
     return r;
 }
 
-Bytes toBytes(const std::array<std::uint8_t, 18>& a) { return Bytes(a.begin(), a.end()); }
-Bytes toBytes(const std::array<std::uint8_t, 64>& a) { return Bytes(a.begin(), a.end()); }
+Bytes toBytes(const std::array<std::uint8_t, 18>& a) {
+    return Bytes(a.begin(), a.end());
+}
+Bytes toBytes(const std::array<std::uint8_t, 64>& a) {
+    return Bytes(a.begin(), a.end());
+}
 
 // The wire form of fullReply(), spelled out field after field.
-Bytes fullReplyBytes(unsigned spareAndFiller = 0x00, unsigned portLo = 0x36,
-                     unsigned portHi = 0x19) {
+Bytes fullReplyBytes(unsigned spareAndFiller = 0x00, unsigned portLo = 0x36, unsigned portHi = 0x19) {
     const PacketArtPollReply r = fullReply();
     return Builder()
         .id()
@@ -96,8 +99,7 @@ PacketArtPollReply fullReplyAsRead() {
     return r;
 }
 
-void expectSameFields(const PacketArtPollReply& a, const PacketArtPollReply& e,
-                      const std::string& where) {
+void expectSameFields(const PacketArtPollReply& a, const PacketArtPollReply& e, const std::string& where) {
     SCOPED_TRACE(where);
     EXPECT_EQ(a.opCode, e.opCode);
     EXPECT_EQ(a.ipAddress, e.ipAddress);
@@ -215,9 +217,8 @@ TEST(PollReplyWire, ShortRepliesReadTheWholeFieldsPresentAndZeroTheRest) {
     const struct {
         std::size_t length;
         bool bindIp, bindIndex, status2;
-    } cases[] = {{207, false, false, false}, {208, false, false, false},
-                 {210, false, false, false}, {211, true, false, false},
-                 {212, true, true, false},   {213, true, true, true},
+    } cases[] = {{207, false, false, false}, {208, false, false, false}, {210, false, false, false},
+                 {211, true, false, false},  {212, true, true, false},   {213, true, true, true},
                  {214, true, true, true},    {238, true, true, true}};
     for (const auto& c : cases) {
         const Bytes datagram(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length));

@@ -8,8 +8,7 @@
 namespace zelartnet::test {
 namespace {
 
-Bytes pollDatagram(unsigned talkToMe, unsigned priority, unsigned verHi = 0x00,
-                   unsigned verLo = 0x0E) {
+Bytes pollDatagram(unsigned talkToMe, unsigned priority, unsigned verHi = 0x00, unsigned verLo = 0x0E) {
     return Builder().id().run({0x00, 0x20, verHi, verLo, talkToMe, priority}).bytes();
 }
 
@@ -18,8 +17,8 @@ TEST(PollWire, WritesFourteenBytes) {
         std::uint8_t talkToMe;
         std::int32_t priority;
         unsigned wirePriority;
-    } cases[] = {{0x02, 0x10, 0x10}, {0x00, 0x00, 0x00}, {0xFF, 0xE0, 0xE0},
-                 {0x06, 0x1FF, 0xFF}, {0x02, -1, 0xFF}};
+    } cases[] = {
+        {0x02, 0x10, 0x10}, {0x00, 0x00, 0x00}, {0xFF, 0xE0, 0xE0}, {0x06, 0x1FF, 0xFF}, {0x02, -1, 0xFF}};
     for (const auto& c : cases) {
         PacketArtPoll packet;
         packet.talkToMe = c.talkToMe;

@@ -6,9 +6,8 @@
 namespace zelartnet::test {
 namespace {
 
-Bytes timecodeDatagram(unsigned frames, unsigned seconds, unsigned minutes, unsigned hours,
-                       unsigned type, unsigned filler1 = 0, unsigned filler2 = 0,
-                       unsigned verLo = 0x0E) {
+Bytes timecodeDatagram(unsigned frames, unsigned seconds, unsigned minutes, unsigned hours, unsigned type,
+                       unsigned filler1 = 0, unsigned filler2 = 0, unsigned verLo = 0x0E) {
     return Builder()
         .id()
         .run({0x00, 0x97, 0x00, verLo, filler1, filler2, frames, seconds, minutes, hours, type})
@@ -20,8 +19,11 @@ TEST(TimecodeWire, WritesNineteenBytes) {
         std::uint8_t frames, seconds, minutes, hours;
         std::int32_t type;
         unsigned wireType;
-    } cases[] = {{24, 59, 59, 23, 3, 3}, {0, 0, 0, 0, 0, 0}, {29, 1, 2, 3, 2, 2},
-                 {0xFF, 0xFF, 0xFF, 0xFF, 0x1FF, 0xFF}, {1, 2, 3, 4, 0x103, 0x03}};
+    } cases[] = {{24, 59, 59, 23, 3, 3},
+                 {0, 0, 0, 0, 0, 0},
+                 {29, 1, 2, 3, 2, 2},
+                 {0xFF, 0xFF, 0xFF, 0xFF, 0x1FF, 0xFF},
+                 {1, 2, 3, 4, 0x103, 0x03}};
     for (const auto& c : cases) {
         PacketArtTimecode packet;
         packet.frames = c.frames;

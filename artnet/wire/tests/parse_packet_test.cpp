@@ -16,12 +16,14 @@ namespace {
 Bytes dmx(std::size_t length, unsigned verHi = 0x00, unsigned verLo = 0x0E) {
     return Builder()
         .id()
-        .run({0x00, 0x50, verHi, verLo, 0x01, 0x00, 0x23, 0x01,
-              static_cast<unsigned>(length >> 8), static_cast<unsigned>(length & 0xFF)})
+        .run({0x00, 0x50, verHi, verLo, 0x01, 0x00, 0x23, 0x01, static_cast<unsigned>(length >> 8),
+              static_cast<unsigned>(length & 0xFF)})
         .run(pattern(length))
         .bytes();
 }
-Bytes poll() { return Builder().id().run({0x00, 0x20, 0x00, 0x0E, 0x02, 0x10}).bytes(); }
+Bytes poll() {
+    return Builder().id().run({0x00, 0x20, 0x00, 0x0E, 0x02, 0x10}).bytes();
+}
 Bytes timecode() {
     return Builder().id().run({0x00, 0x97, 0x00, 0x0E, 0, 0, 24, 59, 59, 23, 3}).bytes();
 }
@@ -165,13 +167,12 @@ TEST(ParsePacket, EveryTruncationIsRefusedOrDecodedWithoutOverread) {
         Bytes datagram;
         std::size_t minimum;
     } kinds[] = {
-        {"ArtDmx512", dmx(512), 530}, {"ArtDmx7", dmx(7), 25},     {"ArtPoll", poll(), 14},
+        {"ArtDmx512", dmx(512), 530},       {"ArtDmx7", dmx(7), 25},         {"ArtPoll", poll(), 14},
         {"ArtPollReply", pollReply(), 207}, {"ArtTimeCode", timecode(), 19},
     };
     for (const auto& k : kinds) {
         for (std::size_t n = 0; n <= k.datagram.size(); ++n) {
-            const Bytes prefix(k.datagram.begin(),
-                               k.datagram.begin() + static_cast<std::ptrdiff_t>(n));
+            const Bytes prefix(k.datagram.begin(), k.datagram.begin() + static_cast<std::ptrdiff_t>(n));
             std::unique_ptr<Packet> slot;
             const ParseResult result = parse(prefix, slot);
             if (n < k.minimum) {

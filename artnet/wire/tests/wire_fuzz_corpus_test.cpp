@@ -47,8 +47,8 @@ TEST(FuzzCorpus, EverySeedDecodesAndWritesBackTheBytesItShares) {
         ASSERT_EQ(parseExact(bytes, slot), Ok);
         const Bytes written = writeOut(*slot).bytes;
         const std::size_t shared = std::min(bytes.size(), written.size());
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shared),
-                               written.begin()));
+        EXPECT_TRUE(
+            std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(shared), written.begin()));
     }
 }
 

@@ -38,8 +38,8 @@ TEST(TsharkCrossCheck, WiresharkReadsOurArtDmxAsWritten) {
                         "not run";
     }
     const DmxCase cases[] = {
-        {1, 0, 0x00, 0x00, 512}, {2, 0, 0x01, 0x00, 0},   {3, 0, 0x02, 0x00, 1},
-        {4, 0, 0x03, 0x00, 5},   {5, 0, 0x04, 0x00, 511}, {6, 0, 0x23, 0x01, 512},
+        {1, 0, 0x00, 0x00, 512}, {2, 0, 0x01, 0x00, 0},    {3, 0, 0x02, 0x00, 1},
+        {4, 0, 0x03, 0x00, 5},   {5, 0, 0x04, 0x00, 511},  {6, 0, 0x23, 0x01, 512},
         {7, 0, 0x80, 0x00, 2},   {255, 3, 0xFF, 0x7F, 24}, {128, 1, 0x0F, 0x00, 510},
     };
     std::vector<Bytes> payloads;
@@ -58,10 +58,10 @@ TEST(TsharkCrossCheck, WiresharkReadsOurArtDmxAsWritten) {
     const std::string path = capturePath("dmx");
     writeCapture(path, payloads);
 
-    const auto rows = dissect(path, {"artnet.header.opcode", "artnet.header.protver",
-                                     "artnet.output.sequence", "artnet.output.physical",
-                                     "artnet.output.universe", "artnet.output.length",
-                                     "dmx_chan.data_filter"});
+    const auto rows =
+        dissect(path, {"artnet.header.opcode", "artnet.header.protver", "artnet.output.sequence",
+                       "artnet.output.physical", "artnet.output.universe", "artnet.output.length",
+                       "dmx_chan.data_filter"});
     std::remove(path.c_str());
     ASSERT_EQ(rows.size(), std::size(cases)) << "tshark did not dissect the capture";
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -90,9 +90,9 @@ TEST(TsharkCrossCheck, WiresharkAndWeReadArtDmxOfALaterVersionAlike) {
     };
     const std::string path = capturePath("version");
     writeCapture(path, datagrams);
-    const auto rows = dissect(path, {"artnet.header.protver", "artnet.output.sequence",
-                                     "artnet.output.universe", "artnet.output.length",
-                                     "dmx_chan.data_filter"});
+    const auto rows =
+        dissect(path, {"artnet.header.protver", "artnet.output.sequence", "artnet.output.universe",
+                       "artnet.output.length", "dmx_chan.data_filter"});
     std::remove(path.c_str());
     ASSERT_EQ(rows.size(), datagrams.size()) << "tshark did not dissect the capture";
     const long versions[] = {15, 270};
@@ -137,13 +137,12 @@ TEST(TsharkCrossCheck, WiresharkReadsOurArtPollAndArtPollReply) {
     const std::string path = capturePath("poll");
     writeCapture(path, {writeOut(poll).bytes, writeOut(reply).bytes});
     const auto rows = dissect(
-        path, {"artnet.header.opcode", "artnet.header.protver", "artnet.poll.talktome",
-               "artnet.poll.diag_priority", "artnet.poll_reply.ip_address",
-               "artnet.poll_reply.port_nr", "artnet.poll_reply.versinfo",
-               "artnet.poll_reply.status", "artnet.poll_reply.short_name",
-               "artnet.poll_reply.num_ports", "artnet.poll_reply.style", "artnet.poll_reply.mac",
-               "artnet.poll_reply.bind_ip_address", "artnet.poll_reply.bind_index",
-               "artnet.poll_reply.status2"});
+        path,
+        {"artnet.header.opcode", "artnet.header.protver", "artnet.poll.talktome", "artnet.poll.diag_priority",
+         "artnet.poll_reply.ip_address", "artnet.poll_reply.port_nr", "artnet.poll_reply.versinfo",
+         "artnet.poll_reply.status", "artnet.poll_reply.short_name", "artnet.poll_reply.num_ports",
+         "artnet.poll_reply.style", "artnet.poll_reply.mac", "artnet.poll_reply.bind_ip_address",
+         "artnet.poll_reply.bind_index", "artnet.poll_reply.status2"});
     std::remove(path.c_str());
     ASSERT_EQ(rows.size(), 2u) << "tshark did not dissect the capture";
 
@@ -190,12 +189,10 @@ TEST(TsharkCrossCheck, WiresharkReadsTheEnginesOwnArtPollReplies) {
     writeCapture(path, payloads);
     const auto rows = dissect(
         path, {"artnet.header.opcode", "artnet.poll_reply.ip_address", "artnet.poll_reply.port_nr",
-               "artnet.poll_reply.netswitch", "artnet.poll_reply.subswitch",
-               "artnet.poll_reply.short_name", "artnet.poll_reply.long_name",
-               "artnet.poll_reply.node_report", "artnet.poll_reply.num_ports",
-               "artnet.poll_reply.port_types_1", "artnet.poll_reply.swin_1",
-               "artnet.poll_reply.swout_1", "artnet.poll_reply.style",
-               "artnet.poll_reply.bind_ip_address", "artnet.poll_reply.bind_index",
+               "artnet.poll_reply.netswitch", "artnet.poll_reply.subswitch", "artnet.poll_reply.short_name",
+               "artnet.poll_reply.long_name", "artnet.poll_reply.node_report", "artnet.poll_reply.num_ports",
+               "artnet.poll_reply.port_types_1", "artnet.poll_reply.swin_1", "artnet.poll_reply.swout_1",
+               "artnet.poll_reply.style", "artnet.poll_reply.bind_ip_address", "artnet.poll_reply.bind_index",
                "artnet.poll_reply.status2", "artnet.poll_reply.swin_2"});
     std::remove(path.c_str());
     ASSERT_EQ(rows.size(), 3u) << "tshark did not dissect the capture";

@@ -64,11 +64,17 @@ double cpuSeconds(clockid_t clock) {
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-double threadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
-double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
 
 // Peak resident memory since the last resetPeakMemory, in MiB.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 double peakMemoryMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -249,7 +255,8 @@ void singleBox(Receiver &receiver, BangLog &log, int universes, double runSecond
     for (std::size_t i = 1; i < times.size(); ++i) {
         intervals.push_back(seconds(times[i] - times[i - 1]) * 1e3);
     }
-    const double rate = static_cast<double>(timed) / elapsed;  // the mode setter's output ran on the main thread
+    const double rate =
+        static_cast<double>(timed) / elapsed;  // the mode setter's output ran on the main thread
     const double cpuPerOutput = timed ? (cpuAfter - cpuBefore) / static_cast<double>(timed) : 0;
 
     // Wall time of single outputs on the scheduler thread, driven as a timed
@@ -268,19 +275,20 @@ void singleBox(Receiver &receiver, BangLog &log, int universes, double runSecond
     const std::uint64_t outputs = timed + 1 + wall.size();
     const std::uint64_t expectedDatagrams = outputs * static_cast<std::uint64_t>(universes);
 
-    std::printf("%6d universes: %6zu timed outputs in %.2f s = %6.2f /s (target 44, %.1f%%)\n",
-                universes, timed, elapsed, rate, 100.0 * rate / 44.0);
+    std::printf("%6d universes: %6zu timed outputs in %.2f s = %6.2f /s (target 44, %.1f%%)\n", universes,
+                timed, elapsed, rate, 100.0 * rate / 44.0);
     std::printf("                 interval ms: median %.3f, p1 %.3f, p99 %.3f, max %.3f\n",
-                percentile(intervals, 0.5), percentile(intervals, 0.01),
-                percentile(intervals, 0.99), percentile(intervals, 1.0));
-    std::printf("                 scheduler thread CPU per timed output (host and observer "
-                "included): %.1f us\n                 wall of one output on the scheduler "
-                "thread: median %.1f us, p99 %.1f us, max %.1f us\n",
-                cpuPerOutput * 1e6, percentile(wall, 0.5), percentile(wall, 0.99),
-                percentile(wall, 1.0));
-    std::printf("                 CPU over the run: whole process without the receiver %.1f%% of "
-                "a core, scheduler thread %.1f%%\n",
-                100.0 * processCpu / runWall, 100.0 * (cpuAfter - cpuBefore) / runWall);
+                percentile(intervals, 0.5), percentile(intervals, 0.01), percentile(intervals, 0.99),
+                percentile(intervals, 1.0));
+    std::printf(
+        "                 scheduler thread CPU per timed output (host and observer "
+        "included): %.1f us\n                 wall of one output on the scheduler "
+        "thread: median %.1f us, p99 %.1f us, max %.1f us\n",
+        cpuPerOutput * 1e6, percentile(wall, 0.5), percentile(wall, 0.99), percentile(wall, 1.0));
+    std::printf(
+        "                 CPU over the run: whole process without the receiver %.1f%% of "
+        "a core, scheduler thread %.1f%%\n",
+        100.0 * processCpu / runWall, 100.0 * (cpuAfter - cpuBefore) / runWall);
     std::printf("                 datagrams received %llu of %llu, sequence gaps %llu\n",
                 static_cast<unsigned long long>(receiver.datagrams()),
                 static_cast<unsigned long long>(expectedDatagrams),
@@ -301,8 +309,7 @@ void load(Receiver &receiver, BangLog &log, int boxes, double runSeconds) {
     for (int i = 0; i < boxes; ++i) {
         // Own Port-Address per box: universe i % 16, Sub-Net i / 16.
         const std::string text = "zel.artnet.controller @unicast_ip 127.0.0.2 @universe " +
-                                 std::to_string(i % 16) + " @subnet " + std::to_string(i / 16) +
-                                 " @mode 4";
+                                 std::to_string(i % 16) + " @subnet " + std::to_string(i / 16) + " @mode 4";
         started.push_back(Clock::now());
         all.push_back(&create(text, "box" + std::to_string(i)));
     }
@@ -322,8 +329,7 @@ void load(Receiver &receiver, BangLog &log, int boxes, double runSeconds) {
         const std::vector<Clock::time_point> times = log.times("box" + std::to_string(i));
         outputs += times.size();
         // Ticks fall at 22.727 ms steps after the mode setter's output.
-        expected += static_cast<std::uint64_t>(
-            std::floor(seconds(stopped[i] - started[i]) * 44.0));
+        expected += static_cast<std::uint64_t>(std::floor(seconds(stopped[i] - started[i]) * 44.0));
         fewest = std::min(fewest, times.size());
         most = std::max(most, times.size());
         for (std::size_t k = 0; k < times.size(); ++k) {
@@ -333,14 +339,13 @@ void load(Receiver &receiver, BangLog &log, int boxes, double runSeconds) {
     }
     // Every output of every box, the mode setter's included, is one datagram.
     const std::uint64_t sent = outputs + static_cast<std::uint64_t>(boxes);
-    std::printf("%d boxes, %.0f s: %llu timed outputs, expected %llu (%.2f%%); per box %zu..%zu\n",
-                boxes, runSeconds, static_cast<unsigned long long>(outputs),
+    std::printf("%d boxes, %.0f s: %llu timed outputs, expected %llu (%.2f%%); per box %zu..%zu\n", boxes,
+                runSeconds, static_cast<unsigned long long>(outputs),
                 static_cast<unsigned long long>(expected),
                 expected ? 100.0 * double(outputs) / double(expected) : 0.0, fewest, most);
     std::printf("               latest tick behind its period grid: %.3f ms\n", worstLateMs);
     std::printf("               datagrams received %llu of %llu, sequence gaps %llu\n",
-                static_cast<unsigned long long>(receiver.datagrams()),
-                static_cast<unsigned long long>(sent),
+                static_cast<unsigned long long>(receiver.datagrams()), static_cast<unsigned long long>(sent),
                 static_cast<unsigned long long>(receiver.gaps()));
     for (Box *box : all) host.free_box(box);
 }
@@ -391,20 +396,22 @@ void overload(Receiver &receiver, BangLog &log, int universes, double runSeconds
     }
     const double elapsed = seconds(stop - start);
     const std::uint64_t expected = made.size() * static_cast<std::uint64_t>(universes);
-    std::printf("%6d universes: %zu outputs in %.2f s (%.2f /s); datagrams made %llu, delivered "
-                "%llu (%.1f%%), %llu of them after the last output\n",
-                universes, made.size(), elapsed, static_cast<double>(made.size()) / elapsed,
-                static_cast<unsigned long long>(expected),
-                static_cast<unsigned long long>(receiver.datagrams()),
-                100.0 * static_cast<double>(receiver.datagrams()) / static_cast<double>(expected),
-                static_cast<unsigned long long>(receiver.datagrams() - duringRun));
-    std::printf("                 delivered frames per second per universe %.1f (of 44); lag of "
-                "delivered frames median %.0f ms, p99 %.0f ms, max %.0f ms (%zu sampled)\n",
-                static_cast<double>(duringRun) / elapsed / universes, percentile(lags, 0.5),
-                percentile(lags, 0.99), percentile(lags, 1.0), lags.size());
-    std::printf("                 CPU of the whole process without the receiver %.1f%% of a core; "
-                "peak memory of the process %.0f MiB\n",
-                100.0 * processCpu / elapsed, peak);
+    std::printf(
+        "%6d universes: %zu outputs in %.2f s (%.2f /s); datagrams made %llu, delivered "
+        "%llu (%.1f%%), %llu of them after the last output\n",
+        universes, made.size(), elapsed, static_cast<double>(made.size()) / elapsed,
+        static_cast<unsigned long long>(expected), static_cast<unsigned long long>(receiver.datagrams()),
+        100.0 * static_cast<double>(receiver.datagrams()) / static_cast<double>(expected),
+        static_cast<unsigned long long>(receiver.datagrams() - duringRun));
+    std::printf(
+        "                 delivered frames per second per universe %.1f (of 44); lag of "
+        "delivered frames median %.0f ms, p99 %.0f ms, max %.0f ms (%zu sampled)\n",
+        static_cast<double>(duringRun) / elapsed / universes, percentile(lags, 0.5), percentile(lags, 0.99),
+        percentile(lags, 1.0), lags.size());
+    std::printf(
+        "                 CPU of the whole process without the receiver %.1f%% of a core; "
+        "peak memory of the process %.0f MiB\n",
+        100.0 * processCpu / elapsed, peak);
     host.free_box(&box);
 }
 
@@ -420,8 +427,7 @@ int main(int argc, char **argv) {
     }
     Receiver receiver;
     BangLog log;
-    std::printf("zel.artnet.controller, mode 4 at 44 fps, %.1f s per run, real-time scheduler\n",
-                runSeconds);
+    std::printf("zel.artnet.controller, mode 4 at 44 fps, %.1f s per run, real-time scheduler\n", runSeconds);
     for (int universes : {1, 64, 1000}) singleBox(receiver, log, universes, runSeconds);
     load(receiver, log, 64, runSeconds);
     std::printf("overload, mode 4 at 44 fps:\n");

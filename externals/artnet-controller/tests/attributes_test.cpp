@@ -14,10 +14,10 @@ class Creation : public HostTest {};
 TEST_F(Creation, DefaultsReadBackThroughTheGetters) {
     Box &box = create("zel.artnet.controller");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"universe", "0"},      {"subnet", "0"},          {"net", "0"},
-        {"num_universes", "1"}, {"num_channels", "512"},  {"unicast", "1"},
+        {"universe", "0"},           {"subnet", "0"},           {"net", "0"},
+        {"num_universes", "1"},      {"num_channels", "512"},   {"unicast", "1"},
         {"unicast_ip", "127.0.0.1"}, {"alt_broadcast_ip", "0"}, {"enabled", "1"},
-        {"blackout", "0"},      {"sync_universes", "1"},  {"mode", "3"},
+        {"blackout", "0"},           {"sync_universes", "1"},   {"mode", "3"},
         {"framerate", "44."},
     };
     for (const auto &[name, text] : expected) EXPECT_EQ(attrText(box, name), text) << name;
@@ -101,11 +101,11 @@ struct ClipCase {
 
 TEST_F(Attributes, ClipFiltersBoundEveryNumericAttribute) {
     const ClipCase cases[] = {
-        {"universe", 16, "15"},         {"universe", -1, "0"},        {"universe", 7, "7"},
-        {"subnet", 99, "15"},           {"subnet", -3, "0"},          {"net", 200, "127"},
-        {"net", -1, "0"},               {"net", 127, "127"},          {"num_universes", 40000, "32512"},
-        {"num_universes", 0, "1"},      {"num_channels", 0, "1"},     {"num_channels", 2e7, "16646144"},
-        {"framerate", 100, "44."},      {"framerate", 0, "0.001"},    {"framerate", 25.5, "25.5"},
+        {"universe", 16, "15"},    {"universe", -1, "0"},     {"universe", 7, "7"},
+        {"subnet", 99, "15"},      {"subnet", -3, "0"},       {"net", 200, "127"},
+        {"net", -1, "0"},          {"net", 127, "127"},       {"num_universes", 40000, "32512"},
+        {"num_universes", 0, "1"}, {"num_channels", 0, "1"},  {"num_channels", 2e7, "16646144"},
+        {"framerate", 100, "44."}, {"framerate", 0, "0.001"}, {"framerate", 25.5, "25.5"},
     };
     for (const ClipCase &c : cases) {
         const bool isFloat = std::string(c.attr) == "framerate";
@@ -119,7 +119,7 @@ TEST_F(Attributes, ClipFiltersBoundEveryNumericAttribute) {
 
 TEST_F(Attributes, OnMeansExactlyOne) {
     const std::pair<t_atom, t_atom_long> values[] = {
-        {maxhost::make_atom(1), 1},   {maxhost::make_atom(2), 0},  {maxhost::make_atom(-1), 0},
+        {maxhost::make_atom(1), 1},   {maxhost::make_atom(2), 0},   {maxhost::make_atom(-1), 0},
         {maxhost::make_atom(0), 0},   {maxhost::make_atom(1.0), 1}, {maxhost::make_atom(1.9), 1},
         {maxhost::make_atom(255), 0},
     };
@@ -129,8 +129,7 @@ TEST_F(Attributes, OnMeansExactlyOne) {
             // its argument cannot pass.
             box().set_attr(attr, atoms(expected ? 0 : 1));
             box().set_attr(attr, Atoms{value});
-            EXPECT_EQ(attrLong(box(), attr), expected)
-                << attr << " " << maxhost::atom_text(value);
+            EXPECT_EQ(attrLong(box(), attr), expected) << attr << " " << maxhost::atom_text(value);
         }
     }
 }
@@ -142,8 +141,8 @@ TEST_F(Attributes, UniverseAndChannelCountsRoundTrip) {
         t_atom_long universes;
         t_atom_long channels;
     } cases[] = {
-        {"num_universes", 2, 2, 1024}, {"num_channels", 600, 2, 600}, {"num_channels", 512, 1, 512},
-        {"num_channels", 513, 2, 513}, {"num_channels", 1, 1, 1},     {"num_universes", 64, 64, 32768},
+        {"num_universes", 2, 2, 1024},   {"num_channels", 600, 2, 600}, {"num_channels", 512, 1, 512},
+        {"num_channels", 513, 2, 513},   {"num_channels", 1, 1, 1},     {"num_universes", 64, 64, 32768},
         {"num_channels", 1023, 2, 1023},
     };
     for (const auto &c : cases) {
@@ -164,14 +163,9 @@ TEST_F(Attributes, StartAddressReadsBackAsSet) {
 
 TEST_F(Attributes, UnicastAddressValidAndInvalid) {
     const std::pair<const char *, const char *> cases[] = {
-        {"10.0.0.5", "10.0.0.5"},
-        {"foo", "10.0.0.5"},
-        {"255.255.255.255", "255.255.255.255"},
-        {"1.2.3", "255.255.255.255"},
-        {"127.0.0.2", "127.0.0.2"},
-        {"256.1.1.1", "127.0.0.2"},
-        {"010.0.0.1", "127.0.0.2"},
-        {"", "127.0.0.2"},
+        {"10.0.0.5", "10.0.0.5"},     {"foo", "10.0.0.5"},        {"255.255.255.255", "255.255.255.255"},
+        {"1.2.3", "255.255.255.255"}, {"127.0.0.2", "127.0.0.2"}, {"256.1.1.1", "127.0.0.2"},
+        {"010.0.0.1", "127.0.0.2"},   {"", "127.0.0.2"},
     };
     std::size_t errors = 0;
     for (const auto &[text, readBack] : cases) {
@@ -220,21 +214,27 @@ TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
         Atoms value;
         const char *readBack;
     } cases[] = {
-        {"universe", atoms(7), "7"},         {"subnet", atoms(9), "9"},
-        {"net", atoms(100), "100"},          {"num_universes", atoms(3), "3"},
-        {"num_channels", atoms(700), "700"}, {"unicast", atoms(0), "0"},
-        {"unicast", atoms(1), "1"},          {"alt_broadcast_ip", atoms(1), "1"},
-        {"enabled", atoms(0), "0"},          {"enabled", atoms(1), "1"},
-        {"blackout", atoms(1), "1"},         {"sync_universes", atoms(0), "0"},
-        {"mode", atoms(2), "2"},             {"framerate", atoms(25.5), "25.5"},
+        {"universe", atoms(7), "7"},
+        {"subnet", atoms(9), "9"},
+        {"net", atoms(100), "100"},
+        {"num_universes", atoms(3), "3"},
+        {"num_channels", atoms(700), "700"},
+        {"unicast", atoms(0), "0"},
+        {"unicast", atoms(1), "1"},
+        {"alt_broadcast_ip", atoms(1), "1"},
+        {"enabled", atoms(0), "0"},
+        {"enabled", atoms(1), "1"},
+        {"blackout", atoms(1), "1"},
+        {"sync_universes", atoms(0), "0"},
+        {"mode", atoms(2), "2"},
+        {"framerate", atoms(25.5), "25.5"},
     };
     for (const auto &c : cases) {
         box().set_attr(c.attr, c.value);
         ASSERT_EQ(attrText(box(), c.attr), c.readBack) << c.attr;
         for (const Atoms &bad : nonNumbers) {
             box().set_attr(c.attr, bad);
-            EXPECT_EQ(attrText(box(), c.attr), c.readBack)
-                << c.attr << " " << maxhost::atoms_text(bad);
+            EXPECT_EQ(attrText(box(), c.attr), c.readBack) << c.attr << " " << maxhost::atoms_text(bad);
             box().send(c.attr, bad);
             EXPECT_EQ(attrText(box(), c.attr), c.readBack)
                 << c.attr << " message " << maxhost::atoms_text(bad);

@@ -22,9 +22,9 @@
 namespace controller_test {
 
 using maxhost::Atoms;
+using maxhost::atoms;
 using maxhost::Box;
 using maxhost::Host;
-using maxhost::atoms;
 
 inline Host &host() {
     return Host::instance();
@@ -161,7 +161,10 @@ inline std::uint8_t nextSequence(std::uint8_t s) {
 class Probe {
 public:
     Probe(Box &box, UdpCapture &capture, std::uint8_t lastSequence, std::size_t universes = 1)
-        : box_(box), capture_(capture), lastSequence_(lastSequence), universes_(universes),
+        : box_(box),
+          capture_(capture),
+          lastSequence_(lastSequence),
+          universes_(universes),
           bangs_(bangCount(box)) {}
 
     void setUniverses(std::size_t universes) { universes_ = universes; }

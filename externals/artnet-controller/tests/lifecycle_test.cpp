@@ -19,8 +19,7 @@ public:
         try {
             socket_.bind("0.0.0.0", 6454);
             bound_ = true;
-        } catch (const std::runtime_error &) {
-        }
+        } catch (const std::runtime_error &) {}
     }
     bool bound() const { return bound_; }
 
@@ -141,9 +140,9 @@ TEST_F(Lifecycle, BoxWithoutTheArtNetSocketReportsAndIsNotMade) {
             EXPECT_EQ(texts[0].compare(0, cause.size(), cause), 0) << texts[0];
             EXPECT_GT(texts[0].size(), cause.size()) << texts[0];
 #else
-            EXPECT_EQ(errorTexts(), std::vector<std::string>{
-                                        "cannot open the Art-Net socket on UDP port 6454: "
-                                        "bind: Address already in use"});
+            EXPECT_EQ(errorTexts(),
+                      std::vector<std::string>{"cannot open the Art-Net socket on UDP port 6454: "
+                                               "bind: Address already in use"});
 #endif
             EXPECT_TRUE(host().boxes().empty());
             EXPECT_EQ(host().pending_clocks(), 0u);

@@ -29,46 +29,81 @@ struct ModeCase {
     const char *name;
     std::function<void(Box &)> prepare;  // stores without output
     std::function<void(Box &)> input;
-    Bytes held;            // what the box holds afterwards
-    bool outputs[6];       // by mode, in the order of `modes`
+    Bytes held;       // what the box holds afterwards
+    bool outputs[6];  // by mode, in the order of `modes`
 };
 
 TEST_F(Messages, WhichInputOutputsInWhichMode) {
     const ModeCase cases[] = {
-        {"list changing values", nullptr,
-         [](Box &b) { b.send_list(atoms(10, 20, 30)); }, channels({10, 20, 30}),
+        {"list changing values",
+         nullptr,
+         [](Box &b) { b.send_list(atoms(10, 20, 30)); },
+         channels({10, 20, 30}),
          {false, true, true, true, false, true}},
-        {"list repeating the held values", [](Box &b) { b.send("set", atoms(10, 20, 30)); },
-         [](Box &b) { b.send_list(atoms(10, 20, 30)); }, channels({10, 20, 30}),
+        {"list repeating the held values",
+         [](Box &b) { b.send("set", atoms(10, 20, 30)); },
+         [](Box &b) { b.send_list(atoms(10, 20, 30)); },
+         channels({10, 20, 30}),
          {false, true, false, false, false, true}},
-        {"list changing one of three", [](Box &b) { b.send("set", atoms(10, 20, 30)); },
-         [](Box &b) { b.send_list(atoms(10, 21, 30)); }, channels({10, 21, 30}),
+        {"list changing one of three",
+         [](Box &b) { b.send("set", atoms(10, 20, 30)); },
+         [](Box &b) { b.send_list(atoms(10, 21, 30)); },
+         channels({10, 21, 30}),
          {false, true, true, true, false, true}},
-        {"channel changing", nullptr, [](Box &b) { b.send("channel", atoms(5, 9)); },
-         channels({0, 0, 0, 0, 9}), {false, true, true, true, false, true}},
-        {"channel 1 0 on a channel holding 0", nullptr,
-         [](Box &b) { b.send("channel", atoms(1, 0)); }, channels({}),
+        {"channel changing",
+         nullptr,
+         [](Box &b) { b.send("channel", atoms(5, 9)); },
+         channels({0, 0, 0, 0, 9}),
+         {false, true, true, true, false, true}},
+        {"channel 1 0 on a channel holding 0",
+         nullptr,
+         [](Box &b) { b.send("channel", atoms(1, 0)); },
+         channels({}),
          {false, true, false, false, false, true}},
-        {"int changing", nullptr, [](Box &b) { b.send_int(42); }, channels({42}),
+        {"int changing",
+         nullptr,
+         [](Box &b) { b.send_int(42); },
+         channels({42}),
          {false, true, true, true, false, true}},
-        {"int repeating", [](Box &b) { b.send("setchannel", atoms(1, 42)); },
-         [](Box &b) { b.send_int(42); }, channels({42}), {false, true, false, false, false, true}},
-        {"float changing", nullptr, [](Box &b) { b.send_float(127.5); }, channels({128}),
-         {false, true, true, true, false, true}},
-        {"float rounding to the held value", [](Box &b) { b.send("setchannel", atoms(1, 3)); },
-         [](Box &b) { b.send_float(2.6); }, channels({3}),
+        {"int repeating",
+         [](Box &b) { b.send("setchannel", atoms(1, 42)); },
+         [](Box &b) { b.send_int(42); },
+         channels({42}),
          {false, true, false, false, false, true}},
-        {"set", nullptr, [](Box &b) { b.send("set", atoms(10, 20)); }, channels({10, 20}),
+        {"float changing",
+         nullptr,
+         [](Box &b) { b.send_float(127.5); },
+         channels({128}),
+         {false, true, true, true, false, true}},
+        {"float rounding to the held value",
+         [](Box &b) { b.send("setchannel", atoms(1, 3)); },
+         [](Box &b) { b.send_float(2.6); },
+         channels({3}),
+         {false, true, false, false, false, true}},
+        {"set",
+         nullptr,
+         [](Box &b) { b.send("set", atoms(10, 20)); },
+         channels({10, 20}),
          {false, false, false, false, false, false}},
-        {"setchannel", nullptr, [](Box &b) { b.send("setchannel", atoms(2, 200)); },
-         channels({0, 200}), {false, false, false, false, false, false}},
-        {"bang", [](Box &b) { b.send("set", atoms(1, 2)); }, [](Box &b) { b.send_bang(); },
-         channels({1, 2}), {true, true, true, true, true, true}},
-        {"blackout on", [](Box &b) { b.send("set", atoms(9, 9)); },
-         [](Box &b) { b.set_attr("blackout", atoms(1)); }, channels({}),
+        {"setchannel",
+         nullptr,
+         [](Box &b) { b.send("setchannel", atoms(2, 200)); },
+         channels({0, 200}),
+         {false, false, false, false, false, false}},
+        {"bang",
+         [](Box &b) { b.send("set", atoms(1, 2)); },
+         [](Box &b) { b.send_bang(); },
+         channels({1, 2}),
+         {true, true, true, true, true, true}},
+        {"blackout on",
+         [](Box &b) { b.send("set", atoms(9, 9)); },
+         [](Box &b) { b.set_attr("blackout", atoms(1)); },
+         channels({}),
          {false, true, true, true, false, true}},
-        {"blackout off while off", [](Box &b) { b.send("set", atoms(9, 9)); },
-         [](Box &b) { b.set_attr("blackout", atoms(0)); }, channels({9, 9}),
+        {"blackout off while off",
+         [](Box &b) { b.send("set", atoms(9, 9)); },
+         [](Box &b) { b.set_attr("blackout", atoms(0)); },
+         channels({9, 9}),
          {false, true, true, true, false, true}},
     };
     for (const ModeCase &c : cases) {
@@ -78,8 +113,7 @@ TEST_F(Messages, WhichInputOutputsInWhichMode) {
             auto [box, probe] = createProbed(modes[m]);
             if (c.prepare) c.prepare(*box);
             c.input(*box);
-            const std::vector<Frame> frames =
-                c.outputs[m] ? probe.expectOutput() : probe.expectNoOutput();
+            const std::vector<Frame> frames = c.outputs[m] ? probe.expectOutput() : probe.expectNoOutput();
             ASSERT_EQ(frames.size(), 1u);
             EXPECT_EQ(frames[0].data, c.held);
             probe.expectNoOutput();
@@ -132,16 +166,18 @@ TEST_F(Messages, IndexErrorsStoreAndSendNothing) {
     auto [box, probe] = createProbed(1);
     box->send("setchannel", atoms(1, 5));
     const std::vector<std::pair<const char *, Atoms>> bad = {
-        {"channel", atoms(0, 9)},      {"channel", atoms(513, 9)}, {"channel", atoms(-1, 9)},
-        {"setchannel", atoms(0, 9)},   {"setchannel", atoms(513, 9)},
+        {"channel", atoms(0, 9)},
+        {"channel", atoms(513, 9)},
+        {"channel", atoms(-1, 9)},
+        {"setchannel", atoms(0, 9)},
+        {"setchannel", atoms(513, 9)},
         // Past any channel count; past 32 bits where atoms hold 64.
         {"channel", atoms(static_cast<t_atom_long>(1) << (sizeof(t_atom_long) > 4 ? 40 : 30), 9)},
     };
     for (const auto &[selector, args] : bad) {
         host().clear_console();
         box->send(selector, args);
-        EXPECT_EQ(errorTexts(),
-                  std::vector<std::string>{"Invalid channel index, greater than channel count"})
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{"Invalid channel index, greater than channel count"})
             << selector << " " << maxhost::atoms_text(args);
     }
     const std::vector<Frame> frames = probe.expectNoOutput();
@@ -167,8 +203,7 @@ TEST_F(Messages, ListErrorsStoreAndSendNothing) {
     for (const auto &[selector, args] : bad) {
         host().clear_console();
         box->send(selector, args);
-        EXPECT_EQ(errorTexts(),
-                  std::vector<std::string>{"Invalid input list, contains an non-numeric item"})
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{"Invalid input list, contains an non-numeric item"})
             << selector << " " << maxhost::atoms_text(args);
     }
     const std::vector<Frame> frames = probe.expectNoOutput();
@@ -213,8 +248,8 @@ TEST_F(Messages, ChannelWithAFloatBeyondEveryIntegerClamps) {
 TEST_F(Messages, ListValuesClampAndRound) {
     auto [box, probe] = createProbed(1);
     box->send_list(Atoms{maxhost::make_atom(300), maxhost::make_atom(-5), maxhost::make_atom(256),
-                         maxhost::make_atom(2.4), maxhost::make_atom(127.5),
-                         maxhost::make_atom(-0.6), maxhost::make_atom(std::nan("")),
+                         maxhost::make_atom(2.4), maxhost::make_atom(127.5), maxhost::make_atom(-0.6),
+                         maxhost::make_atom(std::nan("")),
                          maxhost::make_atom(std::numeric_limits<double>::infinity()),
                          maxhost::make_atom(-std::numeric_limits<double>::infinity()),
                          maxhost::make_atom(1e300), maxhost::make_atom(254.5)});
@@ -226,10 +261,13 @@ TEST_F(Messages, ListValuesClampAndRound) {
 TEST_F(Messages, FloatRoundsHalfUpAndClampsBeforeConverting) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, std::uint8_t> cases[] = {
-        {127.5, 128}, {2.4, 2},     {-0.6, 0},    {0.5, 1},       {0.49999, 0}, {254.5, 255},
-        {254.4, 254}, {255.4, 255}, {255.0, 255}, {-0.4, 0},      {std::nan(""), 0},
-        {inf, 255},   {-inf, 0},    {1e300, 255}, {-1e300, 0},    {3e9, 255},   {-3e9, 0},
-        {4294967296.0 + 5, 255},    {-2147483649.0, 0},
+        {127.5, 128},       {2.4, 2},          {-0.6, 0},
+        {0.5, 1},           {0.49999, 0},      {254.5, 255},
+        {254.4, 254},       {255.4, 255},      {255.0, 255},
+        {-0.4, 0},          {std::nan(""), 0}, {inf, 255},
+        {-inf, 0},          {1e300, 255},      {-1e300, 0},
+        {3e9, 255},         {-3e9, 0},         {4294967296.0 + 5, 255},
+        {-2147483649.0, 0},
     };
     auto [box, probe] = createProbed(1);
     for (const auto &[value, stored] : cases) {

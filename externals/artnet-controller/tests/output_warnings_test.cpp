@@ -22,8 +22,8 @@ namespace {
 using zelartnet::Controller;
 using zelartnet_controller::OutputWarnings;
 
-Controller::SendReport report(std::size_t queued, std::size_t dropped,
-                              std::size_t unaddressable = 0, std::size_t superseded = 0) {
+Controller::SendReport report(std::size_t queued, std::size_t dropped, std::size_t unaddressable = 0,
+                              std::size_t superseded = 0) {
     Controller::SendReport r;
     r.queued = queued;
     r.superseded = superseded;
@@ -55,14 +55,14 @@ TEST(OutputWarningsBookkeeping, DropsWarnAtMostOnceASecondWithCountsSinceTheLast
     } steps[] = {
         {0, 40, 0, {}},
         {10, 40, 0, {}},
-        {20, 30, 10, {dropLine(10, 30)}},   // the first drop: at once
-        {40, 20, 20, {}},                   // within the second
+        {20, 30, 10, {dropLine(10, 30)}},  // the first drop: at once
+        {40, 20, 20, {}},                  // within the second
         {900, 40, 0, {}},
         {1019, 35, 5, {}},
         {1020, 40, 0, {dropLine(25, 135)}},  // a second later: all since the last one
         {1500, 40, 0, {}},
-        {5000, 40, 0, {}},                  // no drops pending: silence
-        {5001, 39, 1, {dropLine(1, 39)}},   // a new spell
+        {5000, 40, 0, {}},                 // no drops pending: silence
+        {5001, 39, 1, {dropLine(1, 39)}},  // a new spell
     };
     OutputWarnings warnings;
     for (const auto &s : steps) {
@@ -91,8 +91,7 @@ TEST(OutputWarningsBookkeeping, SupersededFramesWarnAtMostOnceASecondInTheirOwnW
     };
     OutputWarnings warnings;
     for (const auto &s : steps) {
-        EXPECT_EQ(warnings.afterOutput(report(s.queued, s.dropped, 0, s.superseded), 0, s.timeMs),
-                  s.lines)
+        EXPECT_EQ(warnings.afterOutput(report(s.queued, s.dropped, 0, s.superseded), 0, s.timeMs), s.lines)
             << "at " << s.timeMs << " ms";
     }
 }
@@ -101,16 +100,14 @@ TEST(OutputWarningsBookkeeping, SupersededFramesWarnAtMostOnceASecondInTheirOwnW
 // out, naming the first one left out; again after a setting that fits.
 TEST(OutputWarningsBookkeeping, PortAddressLimitWarnsOncePerSetting) {
     const std::string two = "universes 2 to 2 are not sent: Art-Net has no Port-Address above 32767";
-    const std::string threeToFive =
-        "universes 3 to 5 are not sent: Art-Net has no Port-Address above 32767";
+    const std::string threeToFive = "universes 3 to 5 are not sent: Art-Net has no Port-Address above 32767";
     const struct {
         std::uint32_t first;
         std::size_t universes, unaddressable;
         std::vector<std::string> lines;
     } steps[] = {
-        {32767, 2, 1, {two}}, {32767, 2, 1, {}},          {32766, 5, 3, {threeToFive}},
-        {32766, 5, 3, {}},    {32767, 2, 1, {two}},       {0, 2, 0, {}},
-        {32767, 2, 1, {two}}, {32767, 2, 1, {}},
+        {32767, 2, 1, {two}}, {32767, 2, 1, {}}, {32766, 5, 3, {threeToFive}}, {32766, 5, 3, {}},
+        {32767, 2, 1, {two}}, {0, 2, 0, {}},     {32767, 2, 1, {two}},         {32767, 2, 1, {}},
     };
     OutputWarnings warnings;
     double time = 0;
@@ -171,8 +168,7 @@ TEST(WarningsOnASlowLink, BoxWarnsAboutSkippedFramesAtMostOnceASecond) {
         if (!zelartnet::testkit::slowLinkTo2002("1mbit")) ::_exit(2);
         ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
         ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
-                "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace",
-                static_cast<char *>(nullptr));
+                "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace", static_cast<char *>(nullptr));
         ::_exit(3);
     }
     int status = 0;
@@ -192,8 +188,8 @@ TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
     host().reset();
     ASSERT_TRUE(loadExternal().ok) << loadExternal().error;
     std::string error;
-    Box *box = host().create("zel.artnet.controller @unicast_ip 2.0.0.2 @num_universes 32512 @mode 0",
-                             "", &error);
+    Box *box =
+        host().create("zel.artnet.controller @unicast_ip 2.0.0.2 @num_universes 32512 @mode 0", "", &error);
     ASSERT_NE(box, nullptr) << error;
     host().clear_console();
     constexpr std::size_t universes = 32512;

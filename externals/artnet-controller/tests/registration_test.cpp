@@ -25,9 +25,9 @@ TEST(Registration, MessagesInOrderWithTheirArgumentTypes) {
     ASSERT_TRUE(loadExternal().ok);
     const maxhost::ClassInfo info = host().class_info("zel.artnet.controller");
     const std::vector<std::pair<std::string, std::vector<long>>> expected = {
-        {"assist", {A_CANT}},     {"bang", {}},
-        {"list", {A_GIMME}},      {"int", {A_LONG}},
-        {"float", {A_FLOAT}},     {"set", {A_GIMME}},
+        {"assist", {A_CANT}},          {"bang", {}},
+        {"list", {A_GIMME}},           {"int", {A_LONG}},
+        {"float", {A_FLOAT}},          {"set", {A_GIMME}},
         {"channel", {A_LONG, A_LONG}}, {"setchannel", {A_LONG, A_LONG}},
     };
     ASSERT_EQ(info.messages.size(), expected.size());
@@ -42,9 +42,8 @@ TEST(Registration, ModeEnumeratesTheFiveOutputModes) {
     const maxhost::ClassInfo info = host().class_info("zel.artnet.controller");
     const maxhost::AttributeInfo *mode = info.attribute("mode");
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->enumvals, (std::vector<std::string>{"On Bang Only", "On Update Only",
-                                                        "On Change Only", "Automatic",
-                                                        "Forced Framerate"}));
+    EXPECT_EQ(mode->enumvals, (std::vector<std::string>{"On Bang Only", "On Update Only", "On Change Only",
+                                                        "Automatic", "Forced Framerate"}));
     for (const char *other : {"universe", "unicast", "framerate"}) {
         ASSERT_NE(info.attribute(other), nullptr) << other;
         EXPECT_TRUE(info.attribute(other)->enumvals.empty()) << other;

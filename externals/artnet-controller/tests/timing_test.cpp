@@ -39,8 +39,8 @@ TEST_F(Timing, AutomaticOutputsAtOnceThenEvery4000Ms) {
 TEST_F(Timing, AutomaticInputOutputsInBetweenAndLeavesTheTickInPlace) {
     Box &box = create("zel.artnet.controller");
     host().advance(1000);
-    box.send_list(atoms(5));   // changes channel 1: outputs at once
-    box.send_list(atoms(5));   // no change: nothing
+    box.send_list(atoms(5));  // changes channel 1: outputs at once
+    box.send_list(atoms(5));  // no change: nothing
     host().advance(3000);
     EXPECT_EQ(bangTimes(box), (std::vector<double>{0, 1000, 4000}));
 }
@@ -89,7 +89,7 @@ TEST_F(Timing, DisabledStopsTheClockAtTheNextTickAndEnablingAloneDoesNotRestart)
         box.set_attr("enabled", atoms(0));
         box.send_bang();
         EXPECT_TRUE(box.events().empty()) << "bang while disabled";
-        host().advance(period);                    // the tick finds output off
+        host().advance(period);  // the tick finds output off
         EXPECT_TRUE(box.events().empty());
         EXPECT_EQ(host().pending_clocks(), 0u);
 
@@ -97,7 +97,7 @@ TEST_F(Timing, DisabledStopsTheClockAtTheNextTickAndEnablingAloneDoesNotRestart)
         host().advance(period * 5);
         EXPECT_TRUE(box.events().empty()) << "enabled alone restarted the clock";
 
-        box.set_attr("mode", atoms(mode));          // restarts: at once, then by period
+        box.set_attr("mode", atoms(mode));  // restarts: at once, then by period
         host().advance(period);
         EXPECT_EQ(bangTimes(box), (std::vector<double>{period * 6, period * 7}));
     }
@@ -106,7 +106,7 @@ TEST_F(Timing, DisabledStopsTheClockAtTheNextTickAndEnablingAloneDoesNotRestart)
 TEST_F(Timing, SettingTheModeAgainReschedules) {
     Box &box = create("zel.artnet.controller");
     host().advance(3000);
-    box.set_attr("mode", atoms(3));                 // outputs now; next tick at 7000
+    box.set_attr("mode", atoms(3));  // outputs now; next tick at 7000
     host().advance(3999);
     EXPECT_EQ(bangTimes(box), (std::vector<double>{0, 3000}));
     host().advance(1);

@@ -76,7 +76,9 @@ Stats stats(Box &box) {
 class Sender {
 public:
     Sender(int universes, int frames, double fps)
-        : universes_(universes), frames_(frames), fps_(fps),
+        : universes_(universes),
+          frames_(frames),
+          fps_(fps),
           sentAt_(new std::atomic<std::int64_t>[static_cast<std::size_t>(universes) * frames]) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
@@ -191,7 +193,8 @@ Run measure(int universes, int frames, double fps, bool keepDelays) {
         auto byte = [&](std::size_t i) { return static_cast<int>(atom_getlong(&e.args[i])); };
         const int f = byte(0) << 16 | byte(1) << 8 | byte(2);
         const int u = byte(3) << 8 | byte(4);
-        if (f < frames && u < universes) run.delaysUs.push_back(static_cast<double>(at - sender.sentAt(f, u)) / 1000.0);
+        if (f < frames && u < universes)
+            run.delaysUs.push_back(static_cast<double>(at - sender.sentAt(f, u)) / 1000.0);
     });
     const Stats before = stats(box);
     sender.start();
@@ -228,7 +231,8 @@ Run measure(int universes, int frames, double fps, bool keepDelays) {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
 }
 
@@ -268,7 +272,8 @@ int main(int argc, char **argv) {
             const int frames = std::max(1, static_cast<int>(fps * secondsPerRun));
             const Run r = measure(universes, frames, fps, false);
             const double rate = static_cast<double>(r.sent) / r.sendSeconds;
-            std::printf("%-10d %8.0f %14.0f %14lld %10lld\n", universes, fps, rate, r.sent, r.sent - r.received);
+            std::printf("%-10d %8.0f %14.0f %14lld %10lld\n", universes, fps, rate, r.sent,
+                        r.sent - r.received);
             if (r.sent != r.received) {
                 lossSeen = true;
                 break;

@@ -105,9 +105,8 @@ TEST_F(Attributes, SourceIpRefusesWhatUnicastIpRefusesWithTheSameText) {
     Box &in = create("zel.artnet.in @source_ip 10.0.0.7");
     Box &controller = create("zel.artnet.controller");
     EXPECT_EQ(maxhost::atoms_text(in.get_attr("source_ip")), "10.0.0.7");
-    const char *refused[] = {"1.2.3",     "010.0.0.1", "256.1.1.1", "1.2.3.4.5", "a.b.c.d",
-                             "1..2.3",    "1.2.3.",    "-1.2.3.4",  "1.2.3.4 ", "0x7f.0.0.1",
-                             "1234.1.1.1", "localhost"};
+    const char *refused[] = {"1.2.3",  "010.0.0.1", "256.1.1.1", "1.2.3.4.5",  "a.b.c.d",    "1..2.3",
+                             "1.2.3.", "-1.2.3.4",  "1.2.3.4 ",  "0x7f.0.0.1", "1234.1.1.1", "localhost"};
     for (const char *text : refused) {
         SCOPED_TRACE(text);
         host().clear_console();

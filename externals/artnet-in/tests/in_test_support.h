@@ -18,10 +18,10 @@
 
 namespace in_test {
 
-using zelartnet::testkit::Bytes;
 using maxhost::Atoms;
 using maxhost::Box;
 using maxhost::Host;
+using zelartnet::testkit::Bytes;
 
 inline Host &host() {
     return Host::instance();

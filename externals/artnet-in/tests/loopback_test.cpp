@@ -22,7 +22,8 @@ TEST_F(Loopback, WhatAControllerSendsComesOutOfAnInBoxInTheSamePatch) {
         const std::vector<Output> out = outputs(in);
         for (std::size_t u = 0; u < 2; ++u) {
             std::vector<t_atom_long> expected;
-            for (int i = 0; i < 512; ++i) expected.push_back(atom_getlong(&list[u * 512 + static_cast<std::size_t>(i)]));
+            for (int i = 0; i < 512; ++i)
+                expected.push_back(atom_getlong(&list[u * 512 + static_cast<std::size_t>(i)]));
             for (const Output &o : out) {
                 if (o.portAddress == static_cast<t_atom_long>(u) && o.values == expected) {
                     ++found;

@@ -57,9 +57,9 @@ TEST_F(Ordering, EachSenderAndUniverseKeepsItsOwnSequence) {
     Box &box = create("zel.artnet.in @num_universes 2");
     Sender a("127.0.0.5"), b("127.0.0.6");
     a.send(0, pattern(4, 1), 100);
-    b.send(0, pattern(4, 2), 5);    // another sender: taken
-    a.send(1, pattern(4, 3), 5);    // another universe: taken
-    a.send(0, pattern(4, 4), 99);   // behind a's 100 on universe 0: dropped
+    b.send(0, pattern(4, 2), 5);   // another sender: taken
+    a.send(1, pattern(4, 3), 5);   // another universe: taken
+    a.send(0, pattern(4, 4), 99);  // behind a's 100 on universe 0: dropped
     receiveAndDeliver(box, 4);
     const std::vector<Output> out = outputs(box);
     ASSERT_EQ(out.size(), 2u);

@@ -81,7 +81,7 @@ TEST_F(Receive, ChangesOnlyPutsOutAUniverseOnlyWhenItsDataChanged) {
         const Bytes *data;
         bool goesOut;
     };
-    const Step steps[] = {{&a, true}, {&a, false}, {&b, true}, {&b, false},
+    const Step steps[] = {{&a, true}, {&a, false},      {&b, true},       {&b, false},
                           {&a, true}, {&shorter, true}, {&shorter, false}};
     std::size_t expected = 0;
     for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -216,8 +216,8 @@ TEST_F(Receive, EachNewSenderOnAUniverseIsAnnouncedOnceBeforeItsData) {
         order.push_back(std::to_string(e.outlet) + " " + e.text());
     }
     const std::vector<std::string> expected = {
-        "2 source 127.0.0.5 0", "1 int 0", "0 " + listText(pattern(4, 4)),
-        "2 source 127.0.0.5 1", "2 source 127.0.0.6 1", "1 int 1", "0 " + listText(pattern(4, 3)),
+        "2 source 127.0.0.5 0", "1 int 0", "0 " + listText(pattern(4, 4)), "2 source 127.0.0.5 1",
+        "2 source 127.0.0.6 1", "1 int 1", "0 " + listText(pattern(4, 3)),
     };
     EXPECT_EQ(order, expected);
 

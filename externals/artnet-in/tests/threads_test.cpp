@@ -22,7 +22,8 @@ TEST_F(Threads, OutletsAreCalledOnlyOnTheMainThread) {
         if (!e.on_main) ++offMain;
     });
     Sender sender;
-    for (int i = 0; i < 200; ++i) sender.send(static_cast<unsigned>(i % 4), pattern(32, static_cast<unsigned>(i)));
+    for (int i = 0; i < 200; ++i)
+        sender.send(static_cast<unsigned>(i % 4), pattern(32, static_cast<unsigned>(i)));
     // The main thread's own loop, as Max runs it, until everything is out.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (stats(box).received < 200 || host().run_deferred() > 0) {

@@ -48,9 +48,9 @@ TEST_F(Gather, EveryNodeThatAnsweredIsListedOnceWithAllItsPortsThenDone) {
     host().advance(2999);
     EXPECT_TRUE(texts(box).empty()) << "the gathering ends only after the timeout";
     host().advance(1);
-    EXPECT_EQ(texts(box), std::vector<std::string>(
-                              {"node 127.0.0.2 fake-1 \"Fake Node One\" 257 258 259 260 261 262",
-                               "node 127.0.0.4 fake-2 \"Fake Node Two\" 7", "done 2"}));
+    EXPECT_EQ(texts(box),
+              std::vector<std::string>({"node 127.0.0.2 fake-1 \"Fake Node One\" 257 258 259 260 261 262",
+                                        "node 127.0.0.4 fake-2 \"Fake Node Two\" 7", "done 2"}));
     EXPECT_EQ(nodes.polls(), 1);
 }
 
@@ -67,8 +67,7 @@ TEST_F(Gather, ABangDuringAGatheringStartsItOverAndNodesGoneSinceAreNotListed) {
     host().advance(999);
     EXPECT_TRUE(texts(box).empty());
     host().advance(1);
-    EXPECT_EQ(texts(box),
-              std::vector<std::string>({"node 127.0.0.4 fake-2 \"Fake Node Two\" 7", "done 1"}));
+    EXPECT_EQ(texts(box), std::vector<std::string>({"node 127.0.0.4 fake-2 \"Fake Node Two\" 7", "done 1"}));
 }
 
 #endif

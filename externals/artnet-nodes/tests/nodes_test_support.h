@@ -22,10 +22,10 @@
 
 namespace nodes_test {
 
-using zelartnet::testkit::Bytes;
 using maxhost::Atoms;
 using maxhost::Box;
 using maxhost::Host;
+using zelartnet::testkit::Bytes;
 using namespace std::chrono_literals;
 
 inline Host &host() {
@@ -156,8 +156,7 @@ public:
     std::int32_t subnet() const override { return 0; }
     std::int32_t net() const override { return 0; }
     void deliver(const zelartnet::PacketArtOutput &) override {}
-    void deliverPollReply(const zelartnet::PacketArtPollReply &,
-                          const zelartnet::DatagramSource &) override {
+    void deliverPollReply(const zelartnet::PacketArtPollReply &, const zelartnet::DatagramSource &) override {
         ++count_;
     }
     bool waitFor(int count, std::chrono::milliseconds timeout = 10s) const {

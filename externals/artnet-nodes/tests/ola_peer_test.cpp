@@ -65,9 +65,10 @@ public:
         const passwd *user = ::getpwnam("olad");
         if (!user) return;
         for (const char *plugin :
-             {"dummy", "e131", "espnet", "ftdidmx", "gpio", "karate", "kinet", "milinst", "opendmx",
-              "openpixelcontrol", "osc", "pathport", "renard", "sandnet", "shownet", "spi",
-              "stageprofi", "uartdmx", "usbdmx", "usbserial", "dmx4linux", "nanoleaf"}) {
+             {"dummy",   "e131",    "espnet",           "ftdidmx", "gpio",     "karate",    "kinet",
+              "milinst", "opendmx", "openpixelcontrol", "osc",     "pathport", "renard",    "sandnet",
+              "shownet", "spi",     "stageprofi",       "uartdmx", "usbdmx",   "usbserial", "dmx4linux",
+              "nanoleaf"}) {
             std::ofstream(dir_ + "/ola-" + plugin + ".conf") << "enabled = false\n";
         }
         std::ofstream(dir_ + "/ola-artnet.conf")
@@ -78,7 +79,8 @@ public:
         std::ofstream(dir_ + "/side.sh")
             << "while ! ip link show vO >/dev/null 2>&1; do sleep 0.02; done\n"
                "ip link set lo up && ip addr add 2.0.0.2/8 brd + dev vO && ip link set vO up || exit 1\n"
-               "exec setpriv --reuid=olad --regid=nogroup --clear-groups olad -c " << dir_ << " --no-http --no-register-with-dns-sd -l 3\n";
+               "exec setpriv --reuid=olad --regid=nogroup --clear-groups olad -c "
+            << dir_ << " --no-http --no-register-with-dns-sd -l 3\n";
         if (std::system(("chown -R olad " + dir_).c_str()) != 0) return;
 
         const std::string command = "exec unshare -n sh " + dir_ + "/side.sh >" + dir_ + "/olad.log 2>&1";
@@ -111,8 +113,9 @@ public:
         return capture("nsenter -t " + std::to_string(pid_) + " -n " + command);
     }
     bool insideOk(const std::string &command) const {
-        return std::system(("nsenter -t " + std::to_string(pid_) + " -n " + command + " >/dev/null 2>&1")
-                               .c_str()) == 0;
+        return std::system(
+                   ("nsenter -t " + std::to_string(pid_) + " -n " + command + " >/dev/null 2>&1").c_str()) ==
+               0;
     }
 
     // The id of OLA's Art-Net device, once olad answers on its RPC port.
@@ -162,9 +165,10 @@ bool tool(const char *name) {
 class OlaPeerTest : public NodesTest {};
 
 TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
-    for (const char *name : {"olad", "ola_dev_info", "ola_patch", "ola_artnet", "ola_set_dmx",
-                             "ip", "nsenter", "setpriv", "unshare"}) {
-        if (!tool(name)) GTEST_SKIP() << name << " is not installed (Debian packages ola, iproute2, util-linux)";
+    for (const char *name : {"olad", "ola_dev_info", "ola_patch", "ola_artnet", "ola_set_dmx", "ip",
+                             "nsenter", "setpriv", "unshare"}) {
+        if (!tool(name))
+            GTEST_SKIP() << name << " is not installed (Debian packages ola, iproute2, util-linux)";
     }
     if (!::getpwnam("olad")) GTEST_SKIP() << "no user olad (Debian package ola makes it)";
     OwnNamespace ours;
@@ -193,9 +197,11 @@ TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
 
     // OLA lists us among the nodes of that universe once it has our reply.
     const std::string list = "ola_artnet -d " + std::to_string(device) + " -u 1";
-    EXPECT_TRUE(zelartnet::testkit::eventually([&] { return ola.inside(list).find("2.0.0.1") != std::string::npos; },
-                                       10s))
-        << "OLA's node list for universe 1:\n" << ola.inside(list) << "\nolad's log:\n" << ola.log();
+    EXPECT_TRUE(zelartnet::testkit::eventually(
+        [&] { return ola.inside(list).find("2.0.0.1") != std::string::npos; }, 10s))
+        << "OLA's node list for universe 1:\n"
+        << ola.inside(list) << "\nolad's log:\n"
+        << ola.log();
 
     // OLA's node in ours: a broadcast poll to 2.255.255.255 on the link.
     // OLA has sent replies before (to its own polls); the one to this poll

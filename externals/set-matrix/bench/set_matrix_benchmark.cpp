@@ -22,7 +22,8 @@ std::string line(std::size_t cells_on) {
   std::string s(270, '0');
   std::size_t n = 0;
   for (std::size_t row = 0; row < 8; ++row)
-    for (std::size_t column = 0; column < 16 && n < cells_on; ++column, ++n) s[34 * row + 2 * column + 1] = '1';
+    for (std::size_t column = 0; column < 16 && n < cells_on; ++column, ++n)
+      s[34 * row + 2 * column + 1] = '1';
   return s;
 }
 
@@ -37,8 +38,12 @@ void run(benchmark::State &state, const std::string &args) {
   state.counters["cells"] = static_cast<double>(state.range(0));
 }
 
-void BM_Line(benchmark::State &state) { run(state, ""); }
-void BM_LineKernel5(benchmark::State &state) { run(state, " @kernel 1 0 0 0 0"); }
+void BM_Line(benchmark::State &state) {
+  run(state, "");
+}
+void BM_LineKernel5(benchmark::State &state) {
+  run(state, " @kernel 1 0 0 0 0");
+}
 
 BENCHMARK(BM_Line)->Arg(0)->Arg(16)->Arg(128);
 BENCHMARK(BM_LineKernel5)->Arg(128);

@@ -18,10 +18,13 @@ using Cells = std::vector<Cell>;
 
 constexpr std::size_t kLineLength = 270;
 
-std::size_t position(int column, int row) { return 34 * static_cast<std::size_t>(row - 1) + 2 * (column - 1) + 1; }
+std::size_t position(int column, int row) {
+  return 34 * static_cast<std::size_t>(row - 1) + 2 * (column - 1) + 1;
+}
 
 // A line of `length` characters of `fill`, with "1" at the given positions.
-std::string line_with(const std::vector<std::size_t> &ones, std::size_t length = kLineLength, char fill = '0') {
+std::string line_with(const std::vector<std::size_t> &ones, std::size_t length = kLineLength,
+                      char fill = '0') {
   std::string s(length, fill);
   for (std::size_t p : ones)
     if (p < length) s[p] = '1';
@@ -128,7 +131,9 @@ struct LineCase {
   Cells expected;
 };
 
-void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LineCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 std::vector<LineCase> line_cases() {
   std::vector<LineCase> cases;
@@ -137,7 +142,8 @@ std::vector<LineCase> line_cases() {
   cases.push_back({"last_cell", line_with({269}), {{16, 8}}});
   cases.push_back({"first_cell_of_row_2", line_with({35}), {{1, 2}}});
   cases.push_back({"last_cell_of_row_1", line_with({31}), {{16, 1}}});
-  cases.push_back({"scattered", line_of_cells({{5, 8}, {2, 3}, {16, 3}, {9, 1}}), {{9, 1}, {2, 3}, {16, 3}, {5, 8}}});
+  cases.push_back(
+      {"scattered", line_of_cells({{5, 8}, {2, 3}, {16, 3}, {9, 1}}), {{9, 1}, {2, 3}, {16, 3}, {5, 8}}});
   cases.push_back({"nothing_on", line_with({}), {}});
 
   // "1" everywhere but the cell positions: even offsets 0 to 32 and offset 33 of every row.
@@ -167,14 +173,20 @@ std::vector<LineCase> line_cases() {
 
   // A coll line with separators between the cells, as a .dmxp file holds it.
   std::string dmxp;
-  for (int row = 0; row < 8; ++row) dmxp += "[" + std::string(row == 2 ? "0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1" : "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0") + "]\n";
+  for (int row = 0; row < 8; ++row)
+    dmxp += "[" +
+            std::string(row == 2 ? "0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1" : "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0") +
+            "]\n";
   cases.push_back({"bracketed_rows", dmxp, {{2, 3}, {16, 3}}});
 
   // Short text: only the cells whose positions lie inside it.
   cases.push_back({"empty_text", "", {}});
   cases.push_back({"text_of_2_characters", "01", {{1, 1}}});
-  cases.push_back({"text_ends_before_the_last_cell", line_of_cells({{1, 1}, {15, 8}, {16, 8}}, 269), {{1, 1}, {15, 8}}});
-  cases.push_back({"text_of_40_characters", line_of_cells({{16, 1}, {1, 2}, {3, 2}, {4, 2}}, 40), {{16, 1}, {1, 2}, {3, 2}}});
+  cases.push_back(
+      {"text_ends_before_the_last_cell", line_of_cells({{1, 1}, {15, 8}, {16, 8}}, 269), {{1, 1}, {15, 8}}});
+  cases.push_back({"text_of_40_characters",
+                   line_of_cells({{16, 1}, {1, 2}, {3, 2}, {4, 2}}, 40),
+                   {{16, 1}, {1, 2}, {3, 2}}});
   return cases;
 }
 
@@ -188,7 +200,9 @@ TEST_P(Lines, GiveTheSwitchedOnCellsInRowMajorOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Lines, ::testing::ValuesIn(line_cases()),
-                         [](const ::testing::TestParamInfo<LineCase> &i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<LineCase> &i) {
+                           return std::string(i.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // The atoms around the line
@@ -252,7 +266,9 @@ struct KernelCase {
   std::size_t width;
 };
 
-void PrintTo(const KernelCase &c, std::ostream *os) { *os << "qz.set-matrix " << c.box_args; }
+void PrintTo(const KernelCase &c, std::ostream *os) {
+  *os << "qz.set-matrix " << c.box_args;
+}
 
 class Kernel : public SetMatrix, public ::testing::WithParamInterface<KernelCase> {};
 
@@ -265,7 +281,8 @@ TEST_P(Kernel, SetsTheListLengthAndNeverTheValues) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Kernel,
                          ::testing::Values(KernelCase{"", 3}, KernelCase{"@kernel 1 0 0 0 0", 5},
-                                           KernelCase{"@kernel 9 9 9", 3}, KernelCase{"@kernel -1 2.5 7 8", 4},
+                                           KernelCase{"@kernel 9 9 9", 3},
+                                           KernelCase{"@kernel -1 2.5 7 8", 4},
                                            // shorter than three: lists keep their three atoms
                                            KernelCase{"@kernel 1 0", 3}, KernelCase{"@kernel 5", 3}));
 

@@ -84,13 +84,12 @@ TEST(ArtNetMonitor, SequenceBreaksCountLossRepeatsAndNotWrapOrZero) {
         std::uint64_t breaks;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4}, 0},
-        {{254, 255, 1, 2}, 0},  // 255 wraps to 1, skipping 0
-        {{0, 0, 0}, 0},         // sequencing off
-        {{1, 3}, 1},            // one lost
-        {{5, 5}, 1},            // repeated
-        {{3, 2, 3}, 1},         // reordered: 2 breaks, 3 follows 2
-        {{255, 0, 7}, 1},       // 0 is never a break; 7 after 0 is
+        {{1, 2, 3, 4}, 0}, {{254, 255, 1, 2}, 0},  // 255 wraps to 1, skipping 0
+        {{0, 0, 0}, 0},                            // sequencing off
+        {{1, 3}, 1},                               // one lost
+        {{5, 5}, 1},                               // repeated
+        {{3, 2, 3}, 1},                            // reordered: 2 breaks, 3 follows 2
+        {{255, 0, 7}, 1},                          // 0 is never a break; 7 after 0 is
     };
     for (const Case& c : cases) {
         ArtNetMonitor m(0, 1);

@@ -11,7 +11,8 @@ using zelmonitor::MonitorView;
 using zelmonitor::UniverseStats;
 using zelmonitor::ViewStyle;
 
-UniverseStats universe(std::uint16_t pa, std::uint64_t datagrams, std::initializer_list<std::uint8_t> values) {
+UniverseStats universe(std::uint16_t pa, std::uint64_t datagrams,
+                       std::initializer_list<std::uint8_t> values) {
     UniverseStats u;
     u.portAddress = pa;
     u.datagrams = datagrams;
@@ -58,7 +59,8 @@ TEST(MonitorView, PlainModeAppendsOneLinePerUniverseWithoutEscapes) {
     EXPECT_NE(s.find("monitor 0.50s port-address 0 (0:0:0) datagrams 10 seq 42 rate 44.0/s ch 255 0 7\n"),
               std::string::npos)
         << s;
-    EXPECT_NE(s.find("monitor 1.00s port-address 1 (0:0:1) datagrams 9 seq 42 rate 44.0/s ch\n"), std::string::npos)
+    EXPECT_NE(s.find("monitor 1.00s port-address 1 (0:0:1) datagrams 9 seq 42 rate 44.0/s ch\n"),
+              std::string::npos)
         << s;
 }
 

@@ -91,7 +91,7 @@ private:
     std::condition_variable stopSignal_;
     bool pollWake_ = false;  // guarded by stopMutex_
     PollResponder pollResponder_;
-    std::minstd_rand pollDelays_;  // I/O thread only
+    std::minstd_rand pollDelays_;   // I/O thread only
     std::uint32_t replyCount_ = 0;  // core thread only
     std::atomic<std::uint64_t> settledPolls_{0};
     std::thread thread_;

@@ -48,8 +48,7 @@ class ArtNetUdpService {
 public:
     using PacketHandler = std::function<void(Packet&)>;
     // The same, also told where the datagram came from.
-    using SourcedPacketHandler =
-        std::function<void(Packet&, const boost::asio::ip::udp::endpoint& sender)>;
+    using SourcedPacketHandler = std::function<void(Packet&, const boost::asio::ip::udp::endpoint& sender)>;
 
     static constexpr unsigned short artNetPort = 6454;
     // Size of the receive buffer and the largest datagram the service sends.
@@ -62,15 +61,15 @@ public:
 
     // Counters, for tests and benchmarks; read them from any thread.
     struct Statistics {
-        std::uint64_t queued = 0;    // datagrams accepted by `send`
-        std::uint64_t sent = 0;      // datagrams the kernel accepted
-        std::uint64_t failed = 0;    // datagrams the kernel refused (dropped)
-        std::uint64_t dropped = 0;   // datagrams refused for want of memory, or
-                                     // dropped on shut-down because they would block
-        std::uint64_t superseded = 0;  // queued datagrams a newer one replaced before
-                                       // they reached the kernel
-        std::uint64_t received = 0;  // datagrams received (parsed or not)
-        std::uint64_t delivered = 0; // datagrams that parsed and reached the handler
+        std::uint64_t queued = 0;         // datagrams accepted by `send`
+        std::uint64_t sent = 0;           // datagrams the kernel accepted
+        std::uint64_t failed = 0;         // datagrams the kernel refused (dropped)
+        std::uint64_t dropped = 0;        // datagrams refused for want of memory, or
+                                          // dropped on shut-down because they would block
+        std::uint64_t superseded = 0;     // queued datagrams a newer one replaced before
+                                          // they reached the kernel
+        std::uint64_t received = 0;       // datagrams received (parsed or not)
+        std::uint64_t delivered = 0;      // datagrams that parsed and reached the handler
         std::uint64_t receiveErrors = 0;  // receives that failed and were re-armed
     };
 
@@ -112,9 +111,7 @@ public:
 
     // 2.255.255.255:6454 and 10.255.255.255:6454.
     const boost::asio::ip::udp::endpoint& broadcastEndpoint() const { return broadcastEndpoint_; }
-    const boost::asio::ip::udp::endpoint& altBroadcastEndpoint() const {
-        return altBroadcastEndpoint_;
-    }
+    const boost::asio::ip::udp::endpoint& altBroadcastEndpoint() const { return altBroadcastEndpoint_; }
 
     Statistics statistics() const;
 

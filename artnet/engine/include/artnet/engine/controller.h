@@ -43,7 +43,7 @@ public:
 
     // What one `send` did, for the owner to report.
     struct SendReport {
-        std::size_t queued = 0;   // datagrams the transport took
+        std::size_t queued = 0;  // datagrams the transport took
         // Of those, how many overwrote a datagram of an earlier output that was
         // still waiting for the network: that one never goes out.
         std::size_t superseded = 0;

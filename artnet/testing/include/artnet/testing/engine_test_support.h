@@ -10,16 +10,16 @@
 #include "artnet/wire/packet_art_output.h"
 
 #ifdef _WIN32
-#  include <winsock2.h>
-#  include <ws2tcpip.h>
-#  include <windows.h>
-#  include <tlhelp32.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <tlhelp32.h>
 #else
-#  include <arpa/inet.h>
-#  include <dirent.h>
-#  include <netinet/in.h>
-#  include <sys/socket.h>
-#  include <unistd.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -50,9 +50,15 @@ inline sockaddr_in ipv4(const char* address, std::uint16_t port) {
 
 #ifdef _WIN32
 using NativeSocket = SOCKET;
-inline bool validSocket(NativeSocket s) { return s != INVALID_SOCKET; }
-inline void closeSocket(NativeSocket s) { ::closesocket(s); }
-inline std::string lastSocketError() { return "error " + std::to_string(::WSAGetLastError()); }
+inline bool validSocket(NativeSocket s) {
+    return s != INVALID_SOCKET;
+}
+inline void closeSocket(NativeSocket s) {
+    ::closesocket(s);
+}
+inline std::string lastSocketError() {
+    return "error " + std::to_string(::WSAGetLastError());
+}
 // Winsock counts its users: the test's sockets hold it open on their own.
 struct WinsockUser {
     WinsockUser() {
@@ -63,9 +69,15 @@ struct WinsockUser {
 };
 #else
 using NativeSocket = int;
-inline bool validSocket(NativeSocket s) { return s >= 0; }
-inline void closeSocket(NativeSocket s) { ::close(s); }
-inline std::string lastSocketError() { return std::strerror(errno); }
+inline bool validSocket(NativeSocket s) {
+    return s >= 0;
+}
+inline void closeSocket(NativeSocket s) {
+    ::close(s);
+}
+inline std::string lastSocketError() {
+    return std::strerror(errno);
+}
 struct WinsockUser {};
 #endif
 
@@ -243,7 +255,20 @@ inline Dmx decodeDmx(const Bytes& d) {
 
 // An ArtDmx datagram built by hand, for injecting into the engine.
 inline Bytes encodeDmx(unsigned portAddress, const Bytes& data, std::uint8_t sequence = 1) {
-    const std::uint8_t header[] = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50, 0x00, 14, sequence, 0,
+    const std::uint8_t header[] = {'A',
+                                   'r',
+                                   't',
+                                   '-',
+                                   'N',
+                                   'e',
+                                   't',
+                                   0,
+                                   0x00,
+                                   0x50,
+                                   0x00,
+                                   14,
+                                   sequence,
+                                   0,
                                    static_cast<std::uint8_t>(portAddress & 0xFF),
                                    static_cast<std::uint8_t>(portAddress >> 8),
                                    static_cast<std::uint8_t>(data.size() >> 8),
@@ -265,8 +290,7 @@ inline Bytes pattern(std::size_t count, unsigned salt = 0) {
 // An input listener that records what the core delivers to it.
 class RecordingListener : public zelartnet::InputListener {
 public:
-    RecordingListener(std::int32_t net, std::int32_t subnet, std::int32_t universe,
-                      std::int32_t channels)
+    RecordingListener(std::int32_t net, std::int32_t subnet, std::int32_t universe, std::int32_t channels)
         : net_(net), subnet_(subnet), universe_(universe), channels_(channels) {}
 
     std::int32_t channelCount() const override { return channels_; }
@@ -341,8 +365,12 @@ inline std::size_t countEntries(const char* directory) {
     return n;
 }
 // Open descriptors (minus the one opendir uses) and threads of this process.
-inline std::size_t openDescriptors() { return countEntries("/proc/self/fd") - 1; }
-inline std::size_t threadCount() { return countEntries("/proc/self/task"); }
+inline std::size_t openDescriptors() {
+    return countEntries("/proc/self/fd") - 1;
+}
+inline std::size_t threadCount() {
+    return countEntries("/proc/self/task");
+}
 // A joined thread can stay listed in /proc/self/task for a moment after the join
 // returns, until the kernel has reaped it; a thread that really lives on stays.
 inline std::size_t settledThreadCount(std::size_t expected) {
@@ -367,6 +395,5 @@ inline std::vector<int> wildcardArtNetSockets() {
     return found;
 }
 #endif
-
 
 }  // namespace zelartnet::testkit

@@ -58,8 +58,7 @@ inline bool slowLinkTo2002(const std::string& rate) {
            run("ip neigh replace 2.0.0.2 lladdr 02:00:00:00:00:02 dev vS nud permanent") &&
            // A queue deep enough never to drop: the sending socket's own buffer
            // fills first, so the engine sees the link as slow and waits.
-           run("tc qdisc add dev vS root tbf rate " + rate + " burst 16kb limit 64mb") &&
-           linkIsUp("vS");
+           run("tc qdisc add dev vS root tbf rate " + rate + " burst 16kb limit 64mb") && linkIsUp("vS");
 }
 
 }  // namespace zelartnet::testkit

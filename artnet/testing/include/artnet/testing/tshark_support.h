@@ -21,7 +21,9 @@ namespace zelartnet::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline bool tsharkAvailable() { return std::system("tshark -v >/dev/null 2>&1") == 0; }
+inline bool tsharkAvailable() {
+    return std::system("tshark -v >/dev/null 2>&1") == 0;
+}
 
 inline void putLe32(std::ofstream& out, std::uint32_t v) {
     const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
@@ -48,17 +50,40 @@ inline void writeCapture(const std::string& path, const std::vector<Bytes>& payl
     for (const Bytes& payload : payloads) {
         const auto udpLength = static_cast<std::uint16_t>(8 + payload.size());
         const auto ipLength = static_cast<std::uint16_t>(20 + udpLength);
-        Bytes ip = {0x45, 0x00, static_cast<std::uint8_t>(ipLength >> 8),
-                    static_cast<std::uint8_t>(ipLength), 0, 0, 0, 0, 64, 17, 0, 0,
-                    127, 0, 0, 1, 127, 0, 0, 1};
+        Bytes ip = {0x45,
+                    0x00,
+                    static_cast<std::uint8_t>(ipLength >> 8),
+                    static_cast<std::uint8_t>(ipLength),
+                    0,
+                    0,
+                    0,
+                    0,
+                    64,
+                    17,
+                    0,
+                    0,
+                    127,
+                    0,
+                    0,
+                    1,
+                    127,
+                    0,
+                    0,
+                    1};
         std::uint32_t sum = 0;
         for (std::size_t i = 0; i < ip.size(); i += 2) sum += (ip[i] << 8) | ip[i + 1];
         while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
         const auto checksum = static_cast<std::uint16_t>(~sum);
         ip[10] = static_cast<std::uint8_t>(checksum >> 8);
         ip[11] = static_cast<std::uint8_t>(checksum);
-        const Bytes udp = {0x19, 0x36, 0x19, 0x36, static_cast<std::uint8_t>(udpLength >> 8),
-                           static_cast<std::uint8_t>(udpLength), 0, 0};
+        const Bytes udp = {0x19,
+                           0x36,
+                           0x19,
+                           0x36,
+                           static_cast<std::uint8_t>(udpLength >> 8),
+                           static_cast<std::uint8_t>(udpLength),
+                           0,
+                           0};
         putLe32(out, second++);
         putLe32(out, 0);
         putLe32(out, ipLength);
@@ -72,7 +97,7 @@ inline void writeCapture(const std::string& path, const std::vector<Bytes>& payl
 
 // One row per frame, one column per requested field.
 inline std::vector<std::vector<std::string>> dissect(const std::string& path,
-                                              const std::vector<std::string>& fields) {
+                                                     const std::vector<std::string>& fields) {
     std::string command = "tshark -n -r '" + path + "' -T fields -E separator=/t";
     for (const std::string& f : fields) command += " -e " + f;
     command += " 2>/dev/null";
@@ -101,7 +126,9 @@ inline std::vector<std::vector<std::string>> dissect(const std::string& path,
     return rows;
 }
 
-inline long number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 0); }
+inline long number(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 0);
+}
 
 // The channel bytes as printed for a bytes field: hex digits, possibly with ':'
 // between bytes. tshark prints "<MISSING>" for a field of zero bytes (Length 0).
@@ -113,8 +140,7 @@ inline Bytes hexBytes(const std::string& text) {
         if (ch != ':') digits += ch;
     }
     for (std::size_t i = 0; i + 2 <= digits.size(); i += 2) {
-        out.push_back(
-            static_cast<std::uint8_t>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+        out.push_back(static_cast<std::uint8_t>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
     }
     if (digits.size() % 2 != 0) out.push_back(0xFF);  // garbled: make the comparison fail
     return out;

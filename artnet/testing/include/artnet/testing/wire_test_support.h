@@ -16,9 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Appends byte runs in order: Builder().id().u8(0x00).u8(0x50)...
 class Builder {
 public:
-    Builder& id() {
-        return run({0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00});
-    }
+    Builder& id() { return run({0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00}); }
     Builder& u8(unsigned value) {
         bytes_.push_back(static_cast<std::uint8_t>(value));
         return *this;

@@ -20,8 +20,7 @@ enum ParseResult : int {
 };
 
 // "Art-Net" followed by one zero byte: the first 8 bytes of every packet.
-inline constexpr std::array<std::uint8_t, 8> artNetId{0x41, 0x72, 0x74, 0x2D,
-                                                      0x4E, 0x65, 0x74, 0x00};
+inline constexpr std::array<std::uint8_t, 8> artNetId{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00};
 
 inline constexpr std::int32_t OpPoll = 0x2000;
 inline constexpr std::int32_t OpPollReply = 0x2100;
@@ -37,8 +36,8 @@ inline constexpr std::size_t maxPacketSize = 530;
 
 // Common header layout, offsets from the start of the UDP payload.
 namespace header {
-inline constexpr std::size_t id = 0;          // 8 bytes, artNetId
-inline constexpr std::size_t opCodeLo = 8;    // OpCode travels low byte first
+inline constexpr std::size_t id = 0;        // 8 bytes, artNetId
+inline constexpr std::size_t opCodeLo = 8;  // OpCode travels low byte first
 inline constexpr std::size_t opCodeHi = 9;
 inline constexpr std::size_t protVerHi = 10;  // only in kinds that carry a version
 inline constexpr std::size_t protVerLo = 11;

@@ -48,13 +48,13 @@ public:
         static constexpr std::size_t swVideo = 194;
         static constexpr std::size_t swMacro = 195;
         static constexpr std::size_t swRemote = 196;
-        static constexpr std::size_t spare = 197;       // 3, zero
+        static constexpr std::size_t spare = 197;  // 3, zero
         static constexpr std::size_t style = 200;
-        static constexpr std::size_t mac = 201;         // 6
-        static constexpr std::size_t bindIp = 207;      // 4
+        static constexpr std::size_t mac = 201;     // 6
+        static constexpr std::size_t bindIp = 207;  // 4
         static constexpr std::size_t bindIndex = 211;
         static constexpr std::size_t status2 = 212;
-        static constexpr std::size_t filler = 213;      // 26, zero
+        static constexpr std::size_t filler = 213;  // 26, zero
     };
 
     std::array<std::uint8_t, 4> ipAddress{};  // first octet first

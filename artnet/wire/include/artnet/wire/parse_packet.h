@@ -14,7 +14,6 @@ namespace zelartnet {
 // bytes, `UnsupportedOpCode` for an OpCode other than ArtPoll, ArtPollReply,
 // ArtDmx and ArtTimeCode. On any failure `packet` keeps what it held; on `Ok` it
 // owns the new packet and the one it held before is freed.
-ParseResult parsePacket(const std::uint8_t* datagram, std::size_t length,
-                        std::unique_ptr<Packet>& packet);
+ParseResult parsePacket(const std::uint8_t* datagram, std::size_t length, std::unique_ptr<Packet>& packet);
 
 }  // namespace zelartnet
