@@ -6,8 +6,6 @@
 #include "artnet/engine/input_listener.h"
 #include "artnet/wire/packet_art_output.h"
 
-#include <exception>
-
 namespace zelartnet_in {
 
 namespace {
@@ -56,26 +54,21 @@ struct EngineLink::Parts {
 EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> store, std::string *error) {
-    try {
-        auto parts = std::make_unique<Parts>();
-        parts->listener = std::make_shared<StoreListener>(std::move(store));
-        parts->core = zelartnet::joinEngineAsListener(parts->listener);
-        return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
-    } catch (const zelartnet::EngineSocketError &e) {
-        if (error) *error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
-    } catch (const std::exception &e) {
-        if (error) *error = std::string("cannot start the Art-Net engine: ") + e.what();
-    } catch (...) {
-        if (error) *error = "cannot start the Art-Net engine";
+    auto parts = std::make_unique<Parts>();
+    parts->listener = std::make_shared<StoreListener>(std::move(store));
+    std::string reason;
+    parts->core = zelartnet::joinEngineAsListener(parts->listener, reason);
+    if (!parts->core) {
+        if (error) *error = reason;
+        return nullptr;
     }
-    return nullptr;
+    return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
 }
 
 EngineLink::~EngineLink() {
     if (!parts_) return;
     parts_->listener.reset();
-    std::shared_ptr<zelartnet::Controller> none;
-    zelartnet::leaveEngine(parts_->core, none);
+    zelartnet::leaveEngine(parts_->core);
 }
 
 }  // namespace zelartnet_in

@@ -30,6 +30,19 @@ std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> li
     return core;
 }
 
+std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener, std::string& error) {
+    try {
+        return joinEngineAsListener(std::move(listener));
+    } catch (const EngineSocketError& e) {
+        error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
+    } catch (const std::exception& e) {
+        error = std::string("cannot start the Art-Net engine: ") + e.what();
+    } catch (...) {
+        error = "cannot start the Art-Net engine";
+    }
+    return nullptr;
+}
+
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
     ArtNetUdpService& service = core.udpService();
     const boost::asio::ip::udp::endpoint to =
@@ -47,6 +60,11 @@ void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>&
     controller.reset();
     if (core) core->removeExpired();
     core.reset();
+}
+
+void leaveEngine(std::shared_ptr<ArtNetCore>& core) {
+    std::shared_ptr<Controller> none;
+    leaveEngine(core, none);
 }
 
 }  // namespace zelartnet

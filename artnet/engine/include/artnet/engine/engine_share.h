@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace zelartnet {
 
@@ -32,6 +33,10 @@ EngineShare joinEngine();
 // For a box that only listens: ArtNetCore::instance() with the listener
 // registered on it weakly; failures as for joinEngine.
 std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener);
+// The same without exceptions, for a box's new routine: null on failure, with
+// the reason for the Max Console in `error` ("cannot open the Art-Net socket
+// on UDP port 6454: bind: ...").
+std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener, std::string& error);
 
 // Sends one ArtPoll from the engine's socket, to a unicast address (host byte
 // order) or to one of the two broadcast addresses, as a Controller picks its
@@ -41,5 +46,7 @@ void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, b
 // Releases the Controller, purges it from the core's registry and releases the
 // core; either may be empty. The last release of the core ends the engine.
 void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller);
+// The same for a box that only listens (its listener already released).
+void leaveEngine(std::shared_ptr<ArtNetCore>& core);
 
 }  // namespace zelartnet
