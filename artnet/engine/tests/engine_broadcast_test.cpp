@@ -21,14 +21,6 @@ namespace {
 
 using namespace zelartnet::testkit;
 
-void signal(int fd, char c) {
-    (void)!::write(fd, &c, 1);
-}
-bool await(int fd, char expected) {
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 && c == expected;
-}
-
 struct Expected {
     const char* destination;
     const char* source;
@@ -39,8 +31,8 @@ struct Expected {
 // The receiving namespace: checks what arrives and reports through its exit code.
 int receiver(int toSender, int fromSender) {
     if (!isolate()) return cannotIsolate;
-    signal(toSender, 'u');
-    if (!await(fromSender, 'g')) return 2;
+    tell(toSender, 'u');
+    if (!hear(fromSender, 'g')) return 2;
     if (!run("ip addr add 2.0.0.2/8 dev vR") || !run("ip addr add 10.0.0.2/8 dev vR") ||
         !run("ip link set vR up")) {
         return 2;
@@ -52,7 +44,7 @@ int receiver(int toSender, int fromSender) {
     timeval wait{5, 0};
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     socket.bind("0.0.0.0", 6454);
-    signal(toSender, 'r');
+    tell(toSender, 'r');
 
     const Bytes values = pattern(1024);
     const Expected expected[] = {{"2.255.255.255", "2.0.0.1", 1, 0x345},
@@ -123,14 +115,14 @@ int sender() {
         if (code != 0) return code;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
     };
-    if (!await(toSender[0], 'u')) return finish(2);
+    if (!hear(toSender[0], 'u')) return finish(2);
     if (!run("ip link add vS type veth peer name vR") ||
         !run("ip link set vR netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vS") ||
         !run("ip addr add 10.0.0.1/8 dev vS") || !run("ip link set vS up")) {
         return finish(2);
     }
-    signal(toReceiver[1], 'g');
-    if (!await(toSender[0], 'r') || !linkIsUp("vS")) return finish(2);
+    tell(toReceiver[1], 'g');
+    if (!hear(toSender[0], 'r') || !linkIsUp("vS")) return finish(2);
 
     {
         auto controller = zelartnet::ArtNetCore::instance()->createController();

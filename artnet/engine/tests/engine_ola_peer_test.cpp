@@ -31,14 +31,6 @@ namespace {
 
 using namespace zelartnet::testkit;
 
-void tell(int fd, char c) {
-    (void)!::write(fd, &c, 1);
-}
-bool hear(int fd, char expected) {
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 && c == expected;
-}
-
 constexpr std::size_t channels = 513;  // the 513th alone in universe 2
 constexpr int maxOutputs = 600;        // ten a second, until the receiver says stop
 constexpr int olaHttpPort = 9090;

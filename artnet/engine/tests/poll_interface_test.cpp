@@ -10,6 +10,7 @@
 #include "artnet/wire/packet_art_poll_reply.h"
 #include "artnet/wire/parse_packet.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/netns_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,45 +25,16 @@ namespace {
 
 using namespace zelartnet::testkit;
 
-constexpr int cannotIsolate = 77;
-
-std::string namespaceId() {
-    char link[128] = {};
-    const ssize_t n = ::readlink("/proc/self/ns/net", link, sizeof link - 1);
-    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
-}
-
-bool isolate() {
-    const std::string before = namespaceId();
-    if (::unshare(CLONE_NEWNET) != 0) return false;
-    if (before.empty() || namespaceId() == before) return false;
-    return std::system("ip link set lo up") == 0;
-}
-
-bool run(const std::string& command) {
-    if (std::system(command.c_str()) == 0) return true;
-    std::fprintf(stderr, "command failed: %s\n", command.c_str());
-    return false;
-}
-
-void signal(int fd, char c) {
-    (void)!::write(fd, &c, 1);
-}
-bool await(int fd, char expected) {
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 && c == expected;
-}
-
 // The poller's namespace: polls from each address, checks the replies' IP field.
 int poller(int toEngine, int fromEngine) {
     if (!isolate()) return cannotIsolate;
-    signal(toEngine, 'u');
-    if (!await(fromEngine, 'g')) return 2;
+    tell(toEngine, 'u');
+    if (!hear(fromEngine, 'g')) return 2;
     if (!run("ip addr add 2.0.0.2/8 dev vP") || !run("ip addr add 10.0.0.2/8 dev vP") ||
         !run("ip link set vP up")) {
         return 2;
     }
-    if (!await(fromEngine, 'r')) return 2;
+    if (!hear(fromEngine, 'r')) return 2;
     int failures = 0;
     for (const char* from : {"2.0.0.2", "10.0.0.2"}) {
         RawSocket socket;
@@ -98,15 +70,6 @@ int poller(int toEngine, int fromEngine) {
     return failures == 0 ? 0 : 1;
 }
 
-bool linkIsUp(const char* device) {
-    for (int i = 0; i < 500; ++i) {
-        const std::string command = std::string("ip link show ") + device + " | grep -q 'state UP'";
-        if (std::system(command.c_str()) == 0) return true;
-        ::usleep(10000);
-    }
-    return false;
-}
-
 // The engine's namespace.
 int engineSide() {
     if (!isolate()) return cannotIsolate;
@@ -123,17 +86,17 @@ int engineSide() {
         if (code != 0) return code;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
     };
-    if (!await(toEngine[0], 'u')) return finish(2);
+    if (!hear(toEngine[0], 'u')) return finish(2);
     if (!run("ip link add vE type veth peer name vP") ||
         !run("ip link set vP netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vE") ||
         !run("ip addr add 10.0.0.1/8 dev vE") || !run("ip link set vE up")) {
         return finish(2);
     }
-    signal(toPoller[1], 'g');
+    tell(toPoller[1], 'g');
     if (!linkIsUp("vE")) return finish(2);
     auto core = zelartnet::ArtNetCore::instance();
     auto controller = core->createController();
-    signal(toPoller[1], 'r');
+    tell(toPoller[1], 'r');
     return finish(0);
 }
 

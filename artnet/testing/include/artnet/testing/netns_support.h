@@ -30,6 +30,16 @@ inline bool isolate() {
     return std::system("ip link set lo up") == 0;
 }
 
+// One byte over a pipe: how the processes in the two namespaces of a test wait
+// for each other's steps.
+inline void tell(int fd, char c) {
+    (void)!::write(fd, &c, 1);
+}
+inline bool hear(int fd, char expected) {
+    char c = 0;
+    return ::read(fd, &c, 1) == 1 && c == expected;
+}
+
 inline bool run(const std::string& command) {
     if (std::system(command.c_str()) == 0) return true;
     std::fprintf(stderr, "command failed: %s\n", command.c_str());
