@@ -47,28 +47,22 @@ private:
 }  // namespace
 
 struct EngineLink::Parts {
-    std::shared_ptr<zelartnet::ArtNetCore> core;
-    std::shared_ptr<StoreListener> listener;
+    std::unique_ptr<zelartnet::ListenerShare> share;
 };
 
 EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
+EngineLink::~EngineLink() = default;
+
 std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> store, std::string *error) {
-    auto parts = std::make_unique<Parts>();
-    parts->listener = std::make_shared<StoreListener>(std::move(store));
     std::string reason;
-    parts->core = zelartnet::joinEngineAsListener(parts->listener, reason);
-    if (!parts->core) {
+    auto parts = std::make_unique<Parts>();
+    parts->share = zelartnet::ListenerShare::join(std::make_shared<StoreListener>(std::move(store)), reason);
+    if (!parts->share) {
         if (error) *error = reason;
         return nullptr;
     }
     return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
-}
-
-EngineLink::~EngineLink() {
-    if (!parts_) return;
-    parts_->listener.reset();
-    zelartnet::leaveEngine(parts_->core);
 }
 
 }  // namespace zelartnet_in

@@ -66,32 +66,26 @@ private:
 }  // namespace
 
 struct EngineLink::Parts {
-    std::shared_ptr<zelartnet::ArtNetCore> core;
-    std::shared_ptr<ReplyListener> listener;
+    std::unique_ptr<zelartnet::ListenerShare> share;
 };
 
 EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
+EngineLink::~EngineLink() = default;
+
 std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<NodeStore> store, std::string *error) {
-    auto parts = std::make_unique<Parts>();
-    parts->listener = std::make_shared<ReplyListener>(std::move(store));
     std::string reason;
-    parts->core = zelartnet::joinEngineAsListener(parts->listener, reason);
-    if (!parts->core) {
+    auto parts = std::make_unique<Parts>();
+    parts->share = zelartnet::ListenerShare::join(std::make_shared<ReplyListener>(std::move(store)), reason);
+    if (!parts->share) {
         if (error) *error = reason;
         return nullptr;
     }
     return std::unique_ptr<EngineLink>(new EngineLink(std::move(parts)));
 }
 
-EngineLink::~EngineLink() {
-    if (!parts_) return;
-    parts_->listener.reset();
-    zelartnet::leaveEngine(parts_->core);
-}
-
 void EngineLink::poll(const PollTarget &target) {
-    zelartnet::sendArtPoll(*parts_->core, target.unicast, target.unicastAddress, target.altBroadcast);
+    zelartnet::sendArtPoll(parts_->share->core(), target.unicast, target.unicastAddress, target.altBroadcast);
 }
 
 }  // namespace zelartnet_nodes

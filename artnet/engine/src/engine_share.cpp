@@ -19,21 +19,16 @@ EngineShare joinEngine() {
     return share;
 }
 
-std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener) {
-    std::shared_ptr<ArtNetCore> core;
-    try {
-        core = ArtNetCore::instance();
-    } catch (const boost::system::system_error& e) {
-        throw EngineSocketError(e.what());
-    }
-    core->addInputListener(std::move(listener));
-    return core;
-}
+ListenerShare::ListenerShare(std::shared_ptr<ArtNetCore> core, std::shared_ptr<InputListener> listener)
+    : core_(std::move(core)), listener_(std::move(listener)) {}
 
-std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener, std::string& error) {
+std::unique_ptr<ListenerShare> ListenerShare::join(std::shared_ptr<InputListener> listener,
+                                                   std::string& error) {
     try {
-        return joinEngineAsListener(std::move(listener));
-    } catch (const EngineSocketError& e) {
+        std::shared_ptr<ArtNetCore> core = ArtNetCore::instance();
+        core->addInputListener(listener);
+        return std::unique_ptr<ListenerShare>(new ListenerShare(std::move(core), std::move(listener)));
+    } catch (const boost::system::system_error& e) {
         error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
     } catch (const std::exception& e) {
         error = std::string("cannot start the Art-Net engine: ") + e.what();
@@ -41,6 +36,12 @@ std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> li
         error = "cannot start the Art-Net engine";
     }
     return nullptr;
+}
+
+ListenerShare::~ListenerShare() {
+    listener_.reset();
+    std::shared_ptr<Controller> none;
+    leaveEngine(core_, none);
 }
 
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
@@ -60,11 +61,6 @@ void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>&
     controller.reset();
     if (core) core->removeExpired();
     core.reset();
-}
-
-void leaveEngine(std::shared_ptr<ArtNetCore>& core) {
-    std::shared_ptr<Controller> none;
-    leaveEngine(core, none);
 }
 
 }  // namespace zelartnet

@@ -30,13 +30,31 @@ public:
 // is thrown as EngineSocketError; anything else the engine throws passes as it is.
 EngineShare joinEngine();
 
-// For a box that only listens: ArtNetCore::instance() with the listener
-// registered on it weakly; failures as for joinEngine.
-std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener);
-// The same without exceptions, for a box's new routine: null on failure, with
-// the reason for the Max Console in `error` ("cannot open the Art-Net socket
-// on UDP port 6454: bind: ...").
-std::shared_ptr<ArtNetCore> joinEngineAsListener(std::weak_ptr<InputListener> listener, std::string& error);
+// A listening box's share of the engine: the core, with the box's listener
+// registered on it weakly for as long as the share lives.
+class ListenerShare {
+public:
+    // ArtNetCore::instance() with the listener registered. Null on failure, with
+    // the reason for the Max Console in `error` ("cannot open the Art-Net socket
+    // on UDP port 6454: bind: ...").
+    static std::unique_ptr<ListenerShare> join(std::shared_ptr<InputListener> listener, std::string& error);
+
+    // Releases the listener, purges it from the core's registry and releases the
+    // core; the last release ends the engine. A delivery already running on the
+    // I/O thread may still finish meanwhile.
+    ~ListenerShare();
+
+    ListenerShare(const ListenerShare&) = delete;
+    ListenerShare& operator=(const ListenerShare&) = delete;
+
+    ArtNetCore& core() const { return *core_; }
+
+private:
+    ListenerShare(std::shared_ptr<ArtNetCore> core, std::shared_ptr<InputListener> listener);
+
+    std::shared_ptr<ArtNetCore> core_;
+    std::shared_ptr<InputListener> listener_;
+};
 
 // Sends one ArtPoll from the engine's socket, to a unicast address (host byte
 // order) or to one of the two broadcast addresses, as a Controller picks its
@@ -46,7 +64,5 @@ void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, b
 // Releases the Controller, purges it from the core's registry and releases the
 // core; either may be empty. The last release of the core ends the engine.
 void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller);
-// The same for a box that only listens (its listener already released).
-void leaveEngine(std::shared_ptr<ArtNetCore>& core);
 
 }  // namespace zelartnet
