@@ -4,6 +4,7 @@
 #pragma once
 
 #include <maxhost/host.h>
+#include <maxhost/testing.h>
 
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/parse_packet.h"
@@ -203,24 +204,11 @@ private:
     std::size_t bangs_;
 };
 
-// Every test starts from a host with the external loaded, no boxes, an empty
+// Every test starts from a host with the externals loaded, no boxes, an empty
 // console and virtual time at 0.
-class HostTest : public ::testing::Test {
+class HostTest : public maxhost::testing::ExternalsTest {
 protected:
-    void SetUp() override {
-        host().reset();
-        const maxhost::LoadResult &load = loadExternal();
-        ASSERT_TRUE(load.ok) << load.error;
-        host().clear_console();
-    }
-    void TearDown() override { host().reset(); }
-
-    Box &create(const std::string &text, const std::string &name = "") {
-        std::string error;
-        Box *box = host().create(text, name, &error);
-        if (!box) throw std::runtime_error("cannot create \"" + text + "\": " + error);
-        return *box;
-    }
+    maxhost::LoadResult load() override { return loadExternal(); }
 };
 
 // Boxes whose outputs go to 127.0.0.2, where the capture socket listens. The

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <maxhost/host.h>
+#include <maxhost/testing.h>
 
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/input_listener.h"
@@ -185,31 +186,14 @@ inline std::vector<std::string> texts(const Box &box) {
 }
 
 inline std::vector<std::string> errorTexts() {
-    std::vector<std::string> out;
-    for (const maxhost::ConsoleLine &line : host().console()) {
-        if (line.kind == maxhost::ConsoleLine::Kind::error) out.push_back(line.text);
-    }
-    return out;
+    return maxhost::testing::consoleErrors();
 }
 
 // Every test starts from a host with the externals loaded, no boxes, an empty
 // console and virtual time at 0.
-class NodesTest : public ::testing::Test {
+class NodesTest : public maxhost::testing::ExternalsTest {
 protected:
-    void SetUp() override {
-        host().reset();
-        const maxhost::LoadResult &load = loadExternals();
-        ASSERT_TRUE(load.ok) << load.error;
-        host().clear_console();
-    }
-    void TearDown() override { host().reset(); }
-
-    Box &create(const std::string &text, const std::string &name = "") {
-        std::string error;
-        Box *box = host().create(text, name, &error);
-        if (!box) throw std::runtime_error("cannot create \"" + text + "\": " + error);
-        return *box;
-    }
+    maxhost::LoadResult load() override { return loadExternals(); }
 };
 
 }  // namespace nodes_test
