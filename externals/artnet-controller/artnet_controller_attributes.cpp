@@ -180,22 +180,6 @@ t_max_err unicast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **ar
     }
     return returnSym(argc, argv, gensym(text.c_str()));
 }
-// Four decimal numbers joined by dots, without leading zeros. Asio parses with
-// the system's own routine, which on Windows also takes the old short and octal
-// forms ("1.2.3" is 1.2.0.3, "010.0.0.1" is 8.0.0.1); a patch reads the same
-// on every platform only if those never get there.
-bool dottedQuad(const char *text) {
-    int parts = 0;
-    for (const char *p = text;; ++p) {
-        const char *start = p;
-        while (*p >= '0' && *p <= '9') ++p;
-        const std::ptrdiff_t digits = p - start;
-        if (digits < 1 || digits > 3 || (digits > 1 && *start == '0')) return false;
-        ++parts;
-        if (*p != '.') return *p == '\0' && parts == 4;
-    }
-}
-
 t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
     // A number is no address either, but the error names it as it was given.
@@ -210,7 +194,7 @@ t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv
         text = s && s->s_name ? s->s_name : "";
     }
     zelartnet::Ipv4Address address;
-    const bool valid = dottedQuad(text) && zelartnet::Ipv4Address::parse(text, address);
+    const bool valid = zelartnet::Ipv4Address::parse(text, address);
     if (!valid) {
         // The previous address stays in force.
         object_error(&x->header, "%s is not a valid IP address", text);

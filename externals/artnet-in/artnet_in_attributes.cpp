@@ -4,7 +4,7 @@
 
 #include "artnet_in.h"
 
-#include "source_address.h"
+#include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
 
 #include <cstddef>
@@ -86,14 +86,14 @@ t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
         x->store->setSourceFilter(true, 0);
         return MAX_ERR_NONE;
     }
-    std::uint32_t address = 0;
-    if (!zelartnet_in::parseSourceAddress(text, &address)) {
+    zelartnet::Ipv4Address address;
+    if (!zelartnet::Ipv4Address::parse(text, address)) {
         // The previous filter stays in force.
         object_error(&x->header, "%s is not a valid IP address", text);
         return MAX_ERR_NONE;
     }
     x->source_ip = gensym(text);
-    x->store->setSourceFilter(false, address);
+    x->store->setSourceFilter(false, address.toUint());
     return MAX_ERR_NONE;
 }
 

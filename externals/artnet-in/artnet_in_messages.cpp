@@ -6,7 +6,7 @@
 
 #include "artnet_in.h"
 
-#include "source_address.h"
+#include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
 
 #include <array>
@@ -28,7 +28,7 @@ Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
 // Port-Address, then its channel values.
 void putOut(t_artnet_in *x, const Delivery &d) {
     for (std::size_t i = 0; i < d.newSourceCount; ++i) {
-        const std::string ip = zelartnet_in::sourceAddressText(d.newSources[i]);
+        const std::string ip = zelartnet::Ipv4Address(d.newSources[i]).toString();
         t_atom source[2];
         atom_setsym(&source[0], gensym(ip.c_str()));
         atom_setlong(&source[1], d.portAddress);

@@ -6,7 +6,7 @@
 
 #include "artnet_nodes.h"
 
-#include "../artnet-in/source_address.h"
+#include "artnet/engine/ipv4_address.h"
 
 #include <cstddef>
 #include <string>
@@ -66,15 +66,15 @@ t_max_err unicast_ip_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
     t_symbol *s = atom_getsym(argv);
     const char *text = s && s->s_name ? s->s_name : "";
-    std::uint32_t address = 0;
-    if (!zelartnet_in::parseSourceAddress(text, &address)) {
+    zelartnet::Ipv4Address address;
+    if (!zelartnet::Ipv4Address::parse(text, address)) {
         // The previous address stays in force.
         object_error(&x->header, "%s is not a valid IP address", text);
         return MAX_ERR_NONE;
     }
     Guard guard(x->mutex);
-    x->unicast_ip = gensym(zelartnet_in::sourceAddressText(address).c_str());
-    x->unicastAddress = address;
+    x->unicast_ip = gensym(address.toString().c_str());
+    x->unicastAddress = address.toUint();
     return MAX_ERR_NONE;
 }
 

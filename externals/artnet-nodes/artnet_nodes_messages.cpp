@@ -10,7 +10,7 @@
 #include "engine_link.h"
 #include "node_store.h"
 
-#include "../artnet-in/source_address.h"
+#include "artnet/engine/ipv4_address.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +33,7 @@ void putOut(t_artnet_nodes *x, const char *selector, const std::vector<t_atom> &
 }
 
 t_symbol *addressSymbol(std::uint32_t address) {
-    return gensym(zelartnet_in::sourceAddressText(address).c_str());
+    return gensym(zelartnet::Ipv4Address(address).toString().c_str());
 }
 
 // "<ip> <short name> <long name> <port-address> ...": each name one symbol,

@@ -24,8 +24,11 @@ public:
     constexpr std::uint32_t toUint() const { return value_; }
     // Dotted decimal, "127.0.0.1".
     std::string toString() const;
-    // The address of a dotted-decimal text as the platform's own parser reads it;
-    // false, and `out` unchanged, when it reads none.
+    // Four decimal numbers from 0 to 255 joined by dots, without leading zeros;
+    // false, and `out` unchanged, for anything else. The platforms' own parsers
+    // also take the old short and octal forms ("1.2.3" is 1.2.0.3 on Windows,
+    // "010.0.0.1" is 8.0.0.1), so a patch reads the same everywhere only if
+    // those are refused.
     static bool parse(const char* text, Ipv4Address& out);
 
     friend constexpr bool operator==(Ipv4Address a, Ipv4Address b) { return a.value_ == b.value_; }
