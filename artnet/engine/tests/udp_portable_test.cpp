@@ -6,6 +6,7 @@
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/engine/controller.h"
 #include "artnet/wire/packet_art_output.h"
+#include "artnet/testing/engine_test_support.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -26,29 +27,6 @@ using boost::asio::ip::make_address_v4;
 using boost::asio::ip::udp;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes artDmx(unsigned portAddress, std::size_t length, std::uint8_t fill) {
-    Bytes d = {'A',
-               'r',
-               't',
-               '-',
-               'N',
-               'e',
-               't',
-               0,
-               0x00,
-               0x50,
-               0x00,
-               14,
-               1,
-               0,
-               static_cast<std::uint8_t>(portAddress & 0xFF),
-               static_cast<std::uint8_t>(portAddress >> 8),
-               static_cast<std::uint8_t>(length >> 8),
-               static_cast<std::uint8_t>(length & 0xFF)};
-    d.resize(18 + length, fill);
-    return d;
-}
 
 // A socket of the test's own on 127.0.0.2:6454, read with a timeout. Made after
 // the engine: Wine binds a socket asked for a loopback address other than
@@ -136,7 +114,7 @@ TEST(PortableEngine, DatagramToAPortWithoutListenerLeavesTheReceiveLoopRunning) 
     for (int i = 0; i < 3; ++i) {
         service.send(packet, udp::endpoint(make_address_v4("127.0.0.1"), 9));  // nothing listens
         std::this_thread::sleep_for(50ms);
-        sendRaw(artDmx(40 + static_cast<unsigned>(i), 4, 7), "127.0.0.1");
+        sendRaw(zelartnet::testkit::encodeDmx(40 + static_cast<unsigned>(i), Bytes(4, 7)), "127.0.0.1");
     }
     std::unique_lock<std::mutex> lock(mutex);
     arrived.wait_for(lock, 5s, [&] { return ports.size() >= 3; });

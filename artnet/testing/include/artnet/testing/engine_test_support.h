@@ -255,6 +255,8 @@ inline Dmx decodeDmx(const Bytes& d) {
 
 // An ArtDmx datagram built by hand, for injecting into the engine.
 inline Bytes encodeDmx(unsigned portAddress, const Bytes& data, std::uint8_t sequence = 1) {
+    // The ID "Art-Net" with its zero, OpOutput, ProtVer 14, Sequence, Physical,
+    // SubUni, Net and the Length, high byte first.
     const std::uint8_t header[] = {'A',
                                    'r',
                                    't',
