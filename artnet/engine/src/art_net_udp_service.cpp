@@ -21,9 +21,7 @@
 #define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
 #endif
 #elif defined(__linux__)
-#include <cerrno>
-#include <sys/socket.h>
-#include <sys/uio.h>
+#include "datagram_batch.h"
 #endif
 
 namespace zelartnet {
@@ -90,6 +88,9 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
         socket_.set_option(asio::socket_base::receive_buffer_size(socketReceiveBuffer), ignored);
     }
     socket_.bind(udp::endpoint(asio::ip::address_v4::any(), artNetPort));
+#if defined(__linux__)
+    segmenting_ = batch::segmentationSupported(socket_.native_handle());
+#endif
 
     // Armed before the thread starts, so the socket is never touched by two
     // threads at once; nothing completes until the I/O thread runs.
@@ -362,39 +363,20 @@ void ArtNetUdpService::drain() {
 bool ArtNetUdpService::sendInFlight() {
     InFlight& f = inFlight_;
 #if defined(__linux__)
-    // One system call for the whole burst: the same datagrams and order as a
-    // loop of sendto, with far less per-datagram overhead.
-    mmsghdr messages[burst];
-    iovec vectors[burst];
-    const int fd = socket_.native_handle();
-    while (f.next < f.count) {
-        const std::size_t count = f.count - f.next;
-        for (std::size_t i = 0; i < count; ++i) {
-            const SlotIndex index = f.slots[f.next + i];
-            Slot& slot = slotAt(index);
-            vectors[i].iov_base = bytesOf(index);
-            vectors[i].iov_len = slot.length;
-            messages[i].msg_hdr = msghdr{};
-            messages[i].msg_hdr.msg_name = slot.target.data();
-            messages[i].msg_hdr.msg_namelen = static_cast<socklen_t>(slot.target.size());
-            messages[i].msg_hdr.msg_iov = &vectors[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
-            messages[i].msg_len = 0;
-        }
-        const int result = ::sendmmsg(fd, messages, static_cast<unsigned>(count), MSG_DONTWAIT);
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
-            // This datagram cannot go (no route, refused by a firewall, no
-            // buffer in the device queue, ...): drop it, as UDP would, and carry
-            // on with the next rather than spin on it.
-            failed_.fetch_add(1, std::memory_order_relaxed);
-            ++f.next;
-            continue;
-        }
-        sent_.fetch_add(static_cast<std::uint64_t>(result), std::memory_order_relaxed);
-        f.next += static_cast<std::size_t>(result);
+    static_assert(burst <= batch::maxDatagrams, "a burst goes to the kernel in one call");
+    batch::Datagram datagrams[burst];
+    const std::size_t count = f.count - f.next;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SlotIndex index = f.slots[f.next + i];
+        const Slot& slot = slotAt(index);
+        datagrams[i] = batch::Datagram{bytesOf(index), slot.length, &slot.target};
     }
+    const batch::Progress progress = batch::send(socket_.native_handle(), datagrams, count, segmenting_);
+    sent_.fetch_add(progress.sent, std::memory_order_relaxed);
+    failed_.fetch_add(progress.failed, std::memory_order_relaxed);
+    segmented_.fetch_add(progress.segmented, std::memory_order_relaxed);
+    f.next += progress.sent + progress.failed;
+    if (progress.wouldBlock) return true;
 #else
     while (f.next < f.count) {
         const SlotIndex index = f.slots[f.next];
@@ -433,6 +415,7 @@ ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {
     s.failed = failed_.load(std::memory_order_relaxed);
     s.dropped = dropped_.load(std::memory_order_relaxed);
     s.superseded = superseded_.load(std::memory_order_relaxed);
+    s.segmented = segmented_.load(std::memory_order_relaxed);
     s.received = received_.load(std::memory_order_relaxed);
     s.delivered = delivered_.load(std::memory_order_relaxed);
     s.receiveErrors = receiveErrors_.load(std::memory_order_relaxed);

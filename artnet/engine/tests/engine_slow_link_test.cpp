@@ -7,6 +7,7 @@
 #include "artnet/engine/controller.h"
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/testing/netns_support.h"
+#include "artnet/testing/own_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,27 +69,9 @@ unsigned long long settledFrames(std::chrono::seconds limit) {
     return last;
 }
 
-// Runs `body` in a child process in a namespace of its own; its gtest failures
-// print there and come back as the exit code.
-void inOwnNamespace(const std::string& rate, const std::function<void()>& body) {
+void onSlowLink(const std::string& rate, const std::function<void()>& body) {
     if (std::system("tc -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (tc) is not installed";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!isolate()) ::_exit(cannotIsolate);
-        if (!slowLinkTo2002(rate)) ::_exit(2);
-        body();
-        std::fflush(stdout);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == cannotIsolate) {
-        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); "
-                        "slow links are only ever made inside one";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the child above";
+    inOwnNamespace([&] { return slowLinkTo2002(rate); }, body);
 }
 
 std::shared_ptr<Controller> controllerTo2002() {
@@ -102,7 +84,7 @@ std::shared_ptr<Controller> controllerTo2002() {
 // output of 4096 universes, about 19 Mbit, made right before the engine goes
 // away on a 100 Mbit/s link, arrives whole.
 TEST(SlowLink, LastOutputBeforeTheLastReleaseArrivesWhole) {
-    inOwnNamespace("100mbit", [] {
+    onSlowLink("100mbit", [] {
         constexpr std::size_t universes = 4096;
         const Bytes values = pattern(universes * 512);
         const unsigned long long before = receivedFrames();
@@ -185,7 +167,7 @@ private:
 // universe arrive in the order of their outputs; and the last output arrives
 // whole.
 TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
-    inOwnNamespace("10mbit", [] {
+    onSlowLink("10mbit", [] {
         constexpr std::size_t universes = 512;  // about 0.25 s on this link
         constexpr unsigned outputs = 132;       // 3 s at 44 outputs a second
         const auto period = std::chrono::microseconds(1000000 / 44);

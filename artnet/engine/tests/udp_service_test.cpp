@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <netinet/ip.h>
+#include <netinet/udp.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -104,6 +106,16 @@ TEST_F(Receiving, ReceiveErrorLeftByOurOwnUnreachableDatagramDoesNotEndTheLoop) 
 
     peer.sendTo(encodeDmx(42, pattern(5)), "127.0.0.1");
     EXPECT_EQ(waitForPorts(1), (std::vector<unsigned>{42}));
+}
+
+// Whether this kernel can cut one message into datagrams (UDP_SEGMENT).
+bool kernelSegmentsUdp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int value = 0;
+    socklen_t length = sizeof value;
+    const bool known = ::getsockopt(fd, IPPROTO_UDP, UDP_SEGMENT, &value, &length) == 0;
+    ::close(fd);
+    return known;
 }
 
 // Blocks the I/O thread inside the packet handler.
@@ -240,6 +252,56 @@ TEST_F(StalledSender, NewerOutputsReplaceWaitingDatagramsInPlace) {
     expectRuns(other.waitFor(100, 20s), {{0, 100, 21}});
     EXPECT_TRUE(eventually([&] { return service.statistics().sent == 15102u; }, 20s));
     EXPECT_EQ(service.statistics().failed, 0u);
+}
+
+// However the queue is mixed, every datagram comes out on its own and byte for
+// byte, in order: runs of one destination and size longer than the kernel takes
+// in one message, a shorter datagram ending a run, sizes rising and falling,
+// other packet kinds in between, two destinations taking turns.
+TEST_F(StalledSender, MixedSizesKindsAndDestinationsArriveOneByOneByteForByte) {
+    Capture other("127.0.0.3");
+    const udp::endpoint to2(make_address_v4("127.0.0.2"), 6454);
+    const udp::endpoint to3(make_address_v4("127.0.0.3"), 6454);
+    std::vector<Bytes> expected2, expected3;
+    unsigned portAddress = 0;
+    auto send = [&](const Packet& packet, const udp::endpoint& target) {
+        Bytes bytes(zelartnet::maxPacketSize);
+        std::uint8_t* cursor = bytes.data();
+        packet.write(cursor);
+        bytes.resize(static_cast<std::size_t>(cursor - bytes.data()));
+        (target == to2 ? expected2 : expected3).push_back(bytes);
+        ASSERT_EQ(service.send(packet, target), Outcome::queued);
+    };
+    auto dmx = [&](std::size_t length, const udp::endpoint& target) {
+        PacketArtOutput packet;
+        packet.sequence = static_cast<std::uint8_t>(portAddress % 255 + 1);
+        packet.net = static_cast<std::uint8_t>(portAddress >> 8);
+        packet.subUni = static_cast<std::uint8_t>(portAddress & 0xFF);
+        packet.setLength(length);
+        const Bytes values = pattern(length, portAddress++);
+        std::copy(values.begin(), values.end(), packet.data.begin());
+        send(packet, target);
+    };
+    for (int i = 0; i < 200; ++i) dmx(512, to2);
+    dmx(100, to2);
+    for (int i = 0; i < 3; ++i) dmx(512, to2);
+    for (int i = 0; i < 10; ++i) dmx(512, i % 2 == 0 ? to2 : to3);
+    send(zelartnet::PacketArtPoll(), to2);
+    for (int i = 0; i < 5; ++i) dmx(2, to2);
+    send(zelartnet::PacketArtTimecode(), to2);
+    for (int length = 2; length <= 512; length += 30) dmx(static_cast<std::size_t>(length), to3);
+    for (int length = 512; length >= 2; length -= 30) dmx(static_cast<std::size_t>(length), to3);
+    for (int i = 0; i < 70; ++i) dmx(512, to2);
+    release();
+
+    EXPECT_EQ(sink.waitFor(expected2.size(), 20s), expected2);
+    EXPECT_EQ(other.waitFor(expected3.size(), 20s), expected3);
+    EXPECT_EQ(sink.settle().size(), expected2.size());
+    const ArtNetUdpService::Statistics s = service.statistics();
+    EXPECT_EQ(s.sent, expected2.size() + expected3.size());
+    EXPECT_EQ(s.failed, 0u);
+    // The runs went as segmented messages wherever the kernel can take them.
+    EXPECT_EQ(s.segmented > 0, kernelSegmentsUdp());
 }
 
 // Two host threads send through their own Controllers while a third floods the

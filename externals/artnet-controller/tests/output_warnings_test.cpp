@@ -8,8 +8,8 @@
 #if defined(__linux__)
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/testing/netns_support.h"
+#include "artnet/testing/own_namespace.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -161,24 +161,15 @@ TEST_F(Warnings, BoxPastTheLastPortAddressSaysSoOncePerSetting) {
 // wants ZEL_SLOW_LINK_BOX), so that no host of an earlier test is carried along.
 TEST(WarningsOnASlowLink, BoxWarnsAboutSkippedFramesAtMostOnceASecond) {
     if (std::system("tc -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (tc) is not installed";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!zelartnet::testkit::isolate()) ::_exit(zelartnet::testkit::cannotIsolate);
-        if (!zelartnet::testkit::slowLinkTo2002("1mbit")) ::_exit(2);
-        ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
-        ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
-                "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace", static_cast<char *>(nullptr));
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == zelartnet::testkit::cannotIsolate) {
-        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); "
-                        "slow links are only ever made inside one";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the box's process above";
+    zelartnet::testkit::inOwnNamespace(
+        [] { return zelartnet::testkit::slowLinkTo2002("1mbit"); },
+        [] {
+            ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
+            ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
+                    "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace",
+                    static_cast<char *>(nullptr));
+            ::_exit(3);
+        });
 }
 
 TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {

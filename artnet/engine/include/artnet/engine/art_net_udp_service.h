@@ -68,6 +68,8 @@ public:
                                           // dropped on shut-down because they would block
         std::uint64_t superseded = 0;     // queued datagrams a newer one replaced before
                                           // they reached the kernel
+        std::uint64_t segmented = 0;      // messages of several sent datagrams that the
+                                          // kernel cut back into them (Linux)
         std::uint64_t received = 0;       // datagrams received (parsed or not)
         std::uint64_t delivered = 0;      // datagrams that parsed and reached the handler
         std::uint64_t receiveErrors = 0;  // receives that failed and were re-armed
@@ -219,7 +221,10 @@ private:
 
     // Owned by the I/O thread (and by the destructor once it has joined it).
     alignas(64) InFlight inFlight_;
+    // Runs of datagrams may go to the kernel as segmented messages (Linux).
+    bool segmenting_ = false;
     std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> segmented_{0};
     std::atomic<std::uint64_t> failed_{0};
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> delivered_{0};

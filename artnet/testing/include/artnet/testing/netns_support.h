@@ -59,12 +59,15 @@ inline bool linkIsUp(const char* device) {
 // `rate` (tc's notation), vR without an address: frames for 2.0.0.2 go to it
 // through a permanent neighbour entry, without ARP, and vR's receive counter
 // tells how many crossed. IPv6 goes off first so that neither end sends
-// anything of its own.
+// anything of its own. A network card cuts a segmented message into its
+// datagrams before they reach the wire, but a veth pair would hand it across
+// whole; vS takes one segment at a time, so the kernel cuts it first and vR sees
+// the frames that a wire would carry.
 inline bool slowLinkTo2002(const std::string& rate) {
     std::ofstream("/proc/sys/net/ipv6/conf/default/disable_ipv6") << "1";
     std::ofstream("/proc/sys/net/ipv6/conf/all/disable_ipv6") << "1";
-    return run("ip link add vS type veth peer name vR") && run("ip addr add 2.0.0.1/8 dev vS") &&
-           run("ip link set vR up") && run("ip link set vS up") &&
+    return run("ip link add vS type veth peer name vR") && run("ip link set dev vS gso_max_segs 1") &&
+           run("ip addr add 2.0.0.1/8 dev vS") && run("ip link set vR up") && run("ip link set vS up") &&
            run("ip neigh replace 2.0.0.2 lladdr 02:00:00:00:00:02 dev vS nud permanent") &&
            // A queue deep enough never to drop: the sending socket's own buffer
            // fills first, so the engine sees the link as slow and waits.
