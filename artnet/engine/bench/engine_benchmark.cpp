@@ -1,19 +1,21 @@
-// Datagram rate of Controller::send against two loops on this machine that send
-// the same datagrams to the same loopback destination: one sendto(2) per
-// datagram, and sendmmsg(2) in bursts of 128 as the engine batches them, which
-// is the limit of what a single sending thread can do.
+// Datagram rate of Controller::send against three loops on this machine that
+// send the same datagrams to the same loopback destination: one sendto(2) per
+// datagram; sendmmsg(2) in bursts of 128, one message per datagram; and
+// sendmmsg(2) in the same bursts with every 64 datagrams in one message that the
+// kernel cuts back into them (UDP_SEGMENT), as the engine sends runs for one
+// destination. The last is the limit of what a single sending thread can do.
 //
 // Destination: a receiver socket bound to 127.0.0.2:6454 that a thread drains
 // with recvmmsg(2), so every way pays the same kernel path. Every trial waits
 // for the receiver to drain and counts what arrived; datagrams the kernel
 // refused are counted too and nothing is left out of the figures. Each output
 // of a trial goes to Port-Addresses of its own, so the engine never has a
-// waiting frame to replace and all three send exactly the same datagrams.
+// waiting frame to replace and all four send exactly the same datagrams.
 // Binds port 6454: run it through scripts/in-netns.sh.
 //
-// For 1, 64, 4096 and 32512 universes it prints: datagrams per second of both
+// For 1, 64, 4096 and 32512 universes it prints: datagrams per second of the
 // loops and of the engine (first byte handed in to last datagram accepted by
-// the kernel), the engine's ratios to both, what arrived of what was sent, the
+// the kernel), the engine's ratios to them, what arrived of what was sent, the
 // time the calling thread spends inside Controller::send per universe, and the
 // heap allocations per datagram in steady state; then the peak memory of one
 // output at 32512 universes.
@@ -30,6 +32,7 @@
 #include <sys/syscall.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,7 +105,7 @@ sockaddr_in destination() {
     return a;
 }
 
-// Both ways send from the same core (the plain loop's thread, the engine's I/O
+// Every way sends from the same core (the plain loop's thread, the engine's I/O
 // thread), the receiver and the calling thread on two others, so that both meet
 // the same neighbours on a shared machine.
 int sendCpu = -1, receiveCpu = -1, callerCpu = -1;
@@ -239,7 +242,7 @@ std::uint64_t arrivedSince(const Receiver& receiver, std::uint64_t before, std::
     return last - before;
 }
 
-enum class Loop { sendto, sendmmsg };
+enum class Loop { sendto, sendmmsg, segmented };
 
 Trial loopOn(Loop loop, const Datagrams& datagrams) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -256,30 +259,57 @@ Trial loopOn(Loop loop, const Datagrams& datagrams) {
             }
         }
     } else {
+        // Bursts of 128 datagrams a call; segmented, each 64 of them one message.
         constexpr std::size_t burst = 128;
+        const std::size_t perMessage = loop == Loop::segmented ? 64 : 1;
         mmsghdr messages[burst];
         iovec vectors[burst];
+        union {
+            cmsghdr header;
+            unsigned char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
+        } controls[burst];
         std::size_t next = 0;
         while (next < datagrams.size()) {
             const std::size_t count = std::min(burst, datagrams.size() - next);
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto& d = datagrams[next + i];
-                vectors[i] = {const_cast<std::uint8_t*>(d.data()), d.size()};
-                messages[i] = {};
-                messages[i].msg_hdr.msg_name = &to;
-                messages[i].msg_hdr.msg_namelen = sizeof to;
-                messages[i].msg_hdr.msg_iov = &vectors[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
+            unsigned built = 0;
+            std::size_t segments[burst];
+            for (std::size_t i = 0; i < count; ++built) {
+                const std::size_t n = std::min(perMessage, count - i);
+                for (std::size_t k = 0; k < n; ++k) {
+                    const auto& d = datagrams[next + i + k];
+                    vectors[i + k] = {const_cast<std::uint8_t*>(d.data()), d.size()};
+                }
+                messages[built] = {};
+                msghdr& h = messages[built].msg_hdr;
+                h.msg_name = &to;
+                h.msg_namelen = sizeof to;
+                h.msg_iov = &vectors[i];
+                h.msg_iovlen = n;
+                if (n > 1) {
+                    h.msg_control = controls[built].bytes;
+                    h.msg_controllen = sizeof controls[built].bytes;
+                    cmsghdr* c = CMSG_FIRSTHDR(&h);
+                    c->cmsg_level = IPPROTO_UDP;
+                    c->cmsg_type = UDP_SEGMENT;
+                    c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+                    const auto size = static_cast<std::uint16_t>(datagrams[next + i].size());
+                    std::memcpy(CMSG_DATA(c), &size, sizeof size);
+                }
+                segments[built] = n;
+                i += n;
             }
-            const int result = ::sendmmsg(fd, messages, static_cast<unsigned>(count), 0);
+            const int result = ::sendmmsg(fd, messages, built, 0);
             if (result < 0) {
                 if (errno == EINTR) continue;
-                ++t.refused;  // the first of the burst could not go; the rest are retried
-                ++next;
+                // The first message could not go; the rest are retried.
+                t.refused += segments[0];
+                next += segments[0];
                 continue;
             }
-            t.sent += static_cast<std::uint64_t>(result);
-            next += static_cast<std::size_t>(result);
+            for (int k = 0; k < result; ++k) {
+                t.sent += segments[k];
+                next += segments[k];
+            }
         }
     }
     const double elapsed = seconds(Clock::now() - start);
@@ -417,53 +447,51 @@ int main() {
         "receiver thread\n");
     std::printf("cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d\n", sendCpu,
                 receiveCpu, callerCpu);
-    std::printf("%9s %8s %11s %11s %11s %7s %12s %7s %12s %22s %16s %13s %13s\n", "universes", "outputs",
-                "sendto/s", "sendmmsg/s", "engine/s", "/sendto", "range", "/mmsg", "range",
-                "lost sendto/mmsg/eng.", "caller ns/univ.", "idle out. us", "allocs/dgram");
+    std::printf("%9s %8s %11s %11s %11s %11s %7s %7s %12s %7s %12s %22s %16s %13s %13s\n", "universes",
+                "outputs", "sendto/s", "sendmmsg/s", "segmented/s", "engine/s", "/sendto", "/mmsg", "range",
+                "/segm.", "range", "lost loops/engine", "caller ns/univ.", "idle out. us", "allocs/dgram");
     constexpr int trials = 15;
+    const Loop loops[] = {Loop::sendto, Loop::sendmmsg, Loop::segmented};
     for (std::size_t universes : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, maxUniverses}) {
         // About 32768 datagrams a trial, each output at Port-Addresses of its
         // own: the same datagrams every way, none for the engine to replace.
         const std::size_t outputs = std::max<std::size_t>(1, 32768 / universes);
         const Datagrams datagrams = datagramsOf(universes, outputs, values.data());
         // Warm every path (queues reach their steady capacity).
-        loopRate(Loop::sendto, datagrams, receiver);
-        loopRate(Loop::sendmmsg, datagrams, receiver);
+        for (Loop loop : loops) loopRate(loop, datagrams, receiver);
         engineRate(*controller, values.data(), universes, outputs, receiver);
-        std::vector<double> plain, batched, engine, caller, allocations, toPlain, toBatched;
-        std::uint64_t lost[3] = {0, 0, 0};
+        std::vector<double> rates[3], engine, caller, allocations, ratios[3];
+        std::uint64_t lostLoops = 0, lostEngine = 0;
         const std::uint64_t expected = universes * outputs;
         for (int t = 0; t < trials; ++t) {
-            const Trial p = loopRate(Loop::sendto, datagrams, receiver);
-            const Trial m = loopRate(Loop::sendmmsg, datagrams, receiver);
+            Trial loop[3];
+            for (int l = 0; l < 3; ++l) loop[l] = loopRate(loops[l], datagrams, receiver);
             const EngineResult e = engineRate(*controller, values.data(), universes, outputs, receiver);
             // Lost: whatever of the trial's datagrams did not reach the receiver,
             // refused by the kernel or dropped on the way.
-            lost[0] += expected - std::min(expected, p.arrived);
-            lost[1] += expected - std::min(expected, m.arrived);
-            lost[2] += expected - std::min(expected, e.trial.arrived);
-            plain.push_back(p.rate);
-            batched.push_back(m.rate);
+            for (const Trial& l : loop) lostLoops += expected - std::min(expected, l.arrived);
+            lostEngine += expected - std::min(expected, e.trial.arrived);
+            for (int l = 0; l < 3; ++l) {
+                rates[l].push_back(loop[l].rate);
+                ratios[l].push_back(e.trial.rate / loop[l].rate);
+            }
             engine.push_back(e.trial.rate);
             caller.push_back(e.callerNanosPerUniverse);
             allocations.push_back(e.allocationsPerDatagram);
-            toPlain.push_back(e.trial.rate / p.rate);
-            toBatched.push_back(e.trial.rate / m.rate);
         }
         controller->startNet = controller->startSubnet = controller->startUniverse = 0;
         const double idle = idleOutputMicros(*controller, values.data(), universes);
         char lostText[64];
-        std::snprintf(lostText, sizeof lostText, "%llu/%llu/%llu", static_cast<unsigned long long>(lost[0]),
-                      static_cast<unsigned long long>(lost[1]), static_cast<unsigned long long>(lost[2]));
+        std::snprintf(lostText, sizeof lostText, "%llu/%llu", static_cast<unsigned long long>(lostLoops),
+                      static_cast<unsigned long long>(lostEngine));
+        const auto low = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+        const auto high = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
         std::printf(
-            "%9zu %8zu %11.0f %11.0f %11.0f %7.2f %5.2f..%5.2f %7.2f %5.2f..%5.2f %22s "
+            "%9zu %8zu %11.0f %11.0f %11.0f %11.0f %7.2f %7.2f %5.2f..%5.2f %7.2f %5.2f..%5.2f %22s "
             "%16.1f %13.1f %13.5f\n",
-            universes, outputs, median(plain), median(batched), median(engine), median(toPlain),
-            *std::min_element(toPlain.begin(), toPlain.end()),
-            *std::max_element(toPlain.begin(), toPlain.end()), median(toBatched),
-            *std::min_element(toBatched.begin(), toBatched.end()),
-            *std::max_element(toBatched.begin(), toBatched.end()), lostText, median(caller), idle,
-            median(allocations));
+            universes, outputs, median(rates[0]), median(rates[1]), median(rates[2]), median(engine),
+            median(ratios[0]), median(ratios[1]), low(ratios[1]), high(ratios[1]), median(ratios[2]),
+            low(ratios[2]), high(ratios[2]), lostText, median(caller), idle, median(allocations));
     }
     // The default destination, 127.0.0.1, comes back to the engine's own socket:
     // what receiving and decoding cost in allocations, per datagram.
@@ -492,8 +520,9 @@ int main() {
     }
     const auto s = core->udpService().statistics();
     std::printf(
-        "\n/sendto, /mmsg: engine against each loop, median (and range) of %d interleaved "
-        "trials; lost: datagrams of all those trials that did not reach the receiver; caller ns/univ.: "
+        "\n/sendto, /mmsg, /segm.: engine against each loop, median (and range) of %d interleaved "
+        "trials; lost: datagrams of all those trials that did not reach the receiver, of the three "
+        "loops together and of the engine; caller ns/univ.: "
         "time inside Controller::send per universe during those back-to-back trials; "
         "idle out. us: one output's time inside Controller::send when the engine was "
         "idle before it (median of 15)\n",

@@ -86,14 +86,25 @@ double peakMemoryMiB() {
 
 // Counts ArtDmx datagrams arriving at 127.0.0.2:6454, with sequence gaps per
 // Port-Address (a gap is an output whose datagram for that address never came).
+// A datagram's arrival is the time the kernel received it (SO_TIMESTAMPNS), not
+// the time this thread got round to reading it: the figures are the engine's,
+// whatever this thread's own backlog.
 class Receiver {
 public:
     Receiver() {
         fd_ = zelartnet::testkit::openCaptureSocket("127.0.0.2", 256 * 1024 * 1024);
-        if (fd_ < 0) {
-            std::perror("receiver: bind 127.0.0.2:6454");
+        int on = 1;
+        if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
+            std::perror("receiver: bind 127.0.0.2:6454 with kernel timestamps");
             std::exit(2);
         }
+        // The kernel stamps with the real-time clock; the benchmark's times are
+        // steady ones. One reading of both, taken together, converts.
+        const auto before = Clock::now();
+        timespec real{};
+        clock_gettime(CLOCK_REALTIME, &real);
+        steadyAtReal_ = before + (Clock::now() - before) / 2;
+        realAtSteady_ = std::chrono::seconds(real.tv_sec) + std::chrono::nanoseconds(real.tv_nsec);
         thread_ = std::thread([this] { run(); });
     }
     ~Receiver() {
@@ -112,10 +123,22 @@ public:
     void reset() {
         std::lock_guard<std::mutex> lock(mutex_);
         datagrams_ = 0;
+        arrivedByCutoff_ = 0;
+        cutoff_ = Clock::time_point::max();
         gaps_ = 0;
         last_.fill(0);
         samples_.clear();
         firstSequence_ = 0;
+    }
+    // From now on, datagrams()' share that arrived after `t` is not counted by
+    // arrivedBy().
+    void cutOffAt(Clock::time_point t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cutoff_ = t;
+    }
+    std::uint64_t arrivedBy() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return arrivedByCutoff_;
     }
     std::vector<Sample> samples() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -149,32 +172,68 @@ public:
     }
 
 private:
+    static constexpr unsigned batch = 256;
+
     void run() {
-        std::uint8_t buffer[2048];
+        static std::uint8_t buffers[batch][2048];
+        union Control {
+            cmsghdr header;
+            unsigned char bytes[CMSG_SPACE(sizeof(timespec))];
+        };
+        static Control controls[batch];
+        mmsghdr messages[batch];
+        iovec vectors[batch];
         while (!stop_) {
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n < 18) continue;
-            const unsigned port = buffer[15] * 256u + buffer[14];
-            const std::uint8_t sequence = buffer[12];
-            const auto arrival = Clock::now();
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++datagrams_;
-            if (port % 64 == 0) samples_.push_back(Sample{arrival, sequence});
-            if (port == 0 && firstSequence_ == 0) firstSequence_ = sequence;
-            const std::uint8_t last = last_[port];
-            if (last != 0) {
-                const unsigned step = (sequence + 255u - last) % 255u;  // 1 when in order
-                if (step > 1) gaps_ += step - 1;
+            for (unsigned i = 0; i < batch; ++i) {
+                vectors[i] = {buffers[i], sizeof buffers[i]};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+                messages[i].msg_hdr.msg_control = controls[i].bytes;
+                messages[i].msg_hdr.msg_controllen = sizeof controls[i].bytes;
             }
-            last_[port] = sequence;
+            const int n = ::recvmmsg(fd_, messages, batch, MSG_WAITFORONE, nullptr);
+            if (n <= 0) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int i = 0; i < n; ++i) take(buffers[i], messages[i]);
         }
     }
 
+    // `mutex_` held.
+    void take(const std::uint8_t* buffer, const mmsghdr& message) {
+        if (message.msg_len < 18) return;
+        Clock::time_point arrival = Clock::now();
+        for (const cmsghdr* c = CMSG_FIRSTHDR(&message.msg_hdr); c != nullptr;
+             c = CMSG_NXTHDR(const_cast<msghdr*>(&message.msg_hdr), const_cast<cmsghdr*>(c))) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            const auto real = std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec);
+            arrival = steadyAtReal_ + std::chrono::duration_cast<Clock::duration>(real - realAtSteady_);
+        }
+        const unsigned port = buffer[15] * 256u + buffer[14];
+        const std::uint8_t sequence = buffer[12];
+        ++datagrams_;
+        if (arrival <= cutoff_) ++arrivedByCutoff_;
+        if (port % 64 == 0) samples_.push_back(Sample{arrival, sequence});
+        if (port == 0 && firstSequence_ == 0) firstSequence_ = sequence;
+        const std::uint8_t last = last_[port];
+        if (last != 0) {
+            const unsigned step = (sequence + 255u - last) % 255u;  // 1 when in order
+            if (step > 1) gaps_ += step - 1;
+        }
+        last_[port] = sequence;
+    }
+
     int fd_ = -1;
+    Clock::time_point steadyAtReal_;
+    std::chrono::nanoseconds realAtSteady_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::mutex mutex_;
     std::uint64_t datagrams_ = 0;
+    std::uint64_t arrivedByCutoff_ = 0;
+    Clock::time_point cutoff_ = Clock::time_point::max();
     std::uint64_t gaps_ = 0;
     std::array<std::uint8_t, 65536> last_{};
     std::vector<Sample> samples_;
@@ -372,8 +431,9 @@ void overload(Receiver &receiver, BangLog &log, int universes, double runSeconds
     const auto stop = Clock::now();
     const double processCpu = processCpuSeconds() - receiver.cpuSeconds() - processBefore;
     host.set_time_mode(maxhost::TimeMode::virtual_time);
-    const std::uint64_t duringRun = receiver.datagrams();
+    receiver.cutOffAt(stop);
     receiver.settle();
+    const std::uint64_t duringRun = receiver.arrivedBy();
     const double peak = peakMemoryMiB();
 
     // Output i made Sequence first + i (1..255, 0 skipped): the mode setter's
