@@ -6,11 +6,11 @@
 // get a custom getter and setter; the declared storage is never used.
 
 #include "artnet_controller.h"
+#include "atom_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -182,22 +182,11 @@ t_max_err unicast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **ar
 }
 t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    // A number is no address either, but the error names it as it was given.
-    char number[64] = "";
-    const char *text = number;
-    if (atom_gettype(argv) == A_LONG) {
-        std::snprintf(number, sizeof number, "%s", std::to_string(atom_getlong(argv)).c_str());
-    } else if (atom_gettype(argv) == A_FLOAT) {
-        std::snprintf(number, sizeof number, "%g", static_cast<double>(atom_getfloat(argv)));
-    } else {
-        t_symbol *s = atom_getsym(argv);
-        text = s && s->s_name ? s->s_name : "";
-    }
+    const std::string text = zelexternals::atomText(argv);
     zelartnet::Ipv4Address address;
-    const bool valid = zelartnet::Ipv4Address::parse(text, address);
-    if (!valid) {
+    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
         // The previous address stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text);
+        object_error(&x->header, "%s is not a valid IP address", text.c_str());
         return MAX_ERR_NONE;
     }
     Guard guard(x->mutex);

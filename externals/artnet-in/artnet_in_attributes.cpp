@@ -3,6 +3,7 @@
 // read them; each setter hands the new setting on to the store.
 
 #include "artnet_in.h"
+#include "atom_text.h"
 
 #include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
@@ -79,20 +80,19 @@ t_max_err changes_only_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
 
 t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    t_symbol *s = atom_getsym(argv);
-    const char *text = s && s->s_name ? s->s_name : "";
-    if (*text == '\0') {
+    const std::string text = zelexternals::atomText(argv);
+    if (text.empty()) {
         x->source_ip = gensym("");
         x->store->setSourceFilter(true, 0);
         return MAX_ERR_NONE;
     }
     zelartnet::Ipv4Address address;
-    if (!zelartnet::Ipv4Address::parse(text, address)) {
+    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
         // The previous filter stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text);
+        object_error(&x->header, "%s is not a valid IP address", text.c_str());
         return MAX_ERR_NONE;
     }
-    x->source_ip = gensym(text);
+    x->source_ip = gensym(text.c_str());
     x->store->setSourceFilter(false, address.toUint());
     return MAX_ERR_NONE;
 }

@@ -5,6 +5,7 @@
 // clocks take to read them.
 
 #include "artnet_nodes.h"
+#include "atom_text.h"
 
 #include "artnet/engine/ipv4_address.h"
 
@@ -64,12 +65,11 @@ t_max_err unicast_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
 
 t_max_err unicast_ip_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    t_symbol *s = atom_getsym(argv);
-    const char *text = s && s->s_name ? s->s_name : "";
+    const std::string text = zelexternals::atomText(argv);
     zelartnet::Ipv4Address address;
-    if (!zelartnet::Ipv4Address::parse(text, address)) {
+    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
         // The previous address stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text);
+        object_error(&x->header, "%s is not a valid IP address", text.c_str());
         return MAX_ERR_NONE;
     }
     Guard guard(x->mutex);

@@ -200,11 +200,11 @@ private:
     }
 
     // `mutex_` held.
-    void take(const std::uint8_t* buffer, const mmsghdr& message) {
+    void take(const std::uint8_t *buffer, const mmsghdr &message) {
         if (message.msg_len < 18) return;
         Clock::time_point arrival = Clock::now();
-        for (const cmsghdr* c = CMSG_FIRSTHDR(&message.msg_hdr); c != nullptr;
-             c = CMSG_NXTHDR(const_cast<msghdr*>(&message.msg_hdr), const_cast<cmsghdr*>(c))) {
+        for (const cmsghdr *c = CMSG_FIRSTHDR(&message.msg_hdr); c != nullptr;
+             c = CMSG_NXTHDR(const_cast<msghdr *>(&message.msg_hdr), const_cast<cmsghdr *>(c))) {
             if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
             timespec stamp{};
             std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);

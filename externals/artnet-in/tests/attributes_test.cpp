@@ -105,16 +105,24 @@ TEST_F(Attributes, SourceIpRefusesWhatUnicastIpRefusesWithTheSameText) {
     Box &in = create("zel.artnet.in @source_ip 10.0.0.7");
     Box &controller = create("zel.artnet.controller");
     EXPECT_EQ(maxhost::atoms_text(in.get_attr("source_ip")), "10.0.0.7");
-    const char *refused[] = {"1.2.3",  "010.0.0.1", "256.1.1.1", "1.2.3.4.5",  "a.b.c.d",    "1..2.3",
-                             "1.2.3.", "-1.2.3.4",  "1.2.3.4 ",  "0x7f.0.0.1", "1234.1.1.1", "localhost"};
-    for (const char *text : refused) {
+    // Each refused value, and its text in the error.
+    std::vector<std::pair<maxhost::Atoms, std::string>> refused;
+    for (const char *text : {"1.2.3", "010.0.0.1", "256.1.1.1", "1.2.3.4.5", "a.b.c.d", "1.2.3.", "1..2.3",
+                             "-1.2.3.4", "1.2.3.4 ", "0x7f.0.0.1", "1234.1.1.1", "localhost"}) {
+        refused.emplace_back(maxhost::atoms(text), text);
+    }
+    // A number is no address, and never the empty text that lets any sender in.
+    refused.emplace_back(maxhost::Atoms{maxhost::make_atom(12)}, "12");
+    refused.emplace_back(maxhost::Atoms{maxhost::make_atom(0)}, "0");
+    refused.emplace_back(maxhost::Atoms{maxhost::make_atom(1.5)}, "1.5");
+    for (const auto &[value, text] : refused) {
         SCOPED_TRACE(text);
         host().clear_console();
-        in.set_attr("source_ip", maxhost::atoms(text));
-        controller.set_attr("unicast_ip", maxhost::atoms(text));
+        in.set_attr("source_ip", value);
+        controller.set_attr("unicast_ip", value);
         const std::vector<maxhost::ConsoleLine> lines = host().console();
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].line(), "zel.artnet.in: " + std::string(text) + " is not a valid IP address");
+        EXPECT_EQ(lines[0].line(), "zel.artnet.in: " + text + " is not a valid IP address");
         EXPECT_EQ(lines[0].text, lines[1].text);
         // The filter in force stays.
         EXPECT_EQ(maxhost::atoms_text(in.get_attr("source_ip")), "10.0.0.7");

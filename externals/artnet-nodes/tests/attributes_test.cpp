@@ -38,13 +38,20 @@ TEST_F(Attributes, DefaultsAreArtNetsTimeoutAndTheControllersDestination) {
 TEST_F(Attributes, UnicastIpRefusesWhatTheControllerRefusesWithTheSameText) {
     Box &box = create("zel.artnet.nodes @unicast_ip 10.0.0.9");
     Box &controller = create("zel.artnet.controller");
+    std::vector<maxhost::Atoms> refused;
     for (const char *bad : {"1.2.3", "010.0.0.1", "256.1.1.1", "1.2.3.4.5", "a.b.c.d", ""}) {
-        SCOPED_TRACE(bad);
+        refused.push_back(maxhost::atoms(bad));
+    }
+    for (const t_atom &number : {maxhost::make_atom(12), maxhost::make_atom(1.5)}) {
+        refused.push_back(maxhost::Atoms{number});
+    }
+    for (const maxhost::Atoms &bad : refused) {
+        SCOPED_TRACE(maxhost::atoms_text(bad));
         host().clear_console();
-        box.set_attr("unicast_ip", maxhost::atoms(bad));
+        box.set_attr("unicast_ip", bad);
         const std::vector<std::string> ours = errorTexts();
         host().clear_console();
-        controller.set_attr("unicast_ip", maxhost::atoms(bad));
+        controller.set_attr("unicast_ip", bad);
         EXPECT_EQ(ours, errorTexts());
         EXPECT_EQ(ours.size(), 1u);
         EXPECT_EQ(maxhost::atoms_text(box.get_attr("unicast_ip")), "10.0.0.9");
