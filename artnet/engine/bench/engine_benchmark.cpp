@@ -1,6 +1,6 @@
 // Datagram rate of Controller::send against three loops on this machine that
 // send the same datagrams to the same loopback destination: one sendto(2) per
-// datagram; sendmmsg(2) in bursts of 128, one message per datagram; and
+// datagram; sendmmsg(2) in bursts of 512, one message per datagram; and
 // sendmmsg(2) in the same bursts with every 64 datagrams in one message that the
 // kernel cuts back into them (UDP_SEGMENT), as the engine sends runs for one
 // destination. The last is the limit of what a single sending thread can do.
@@ -259,8 +259,9 @@ Trial loopOn(Loop loop, const Datagrams& datagrams) {
             }
         }
     } else {
-        // Bursts of 128 datagrams a call; segmented, each 64 of them one message.
-        constexpr std::size_t burst = 128;
+        // Bursts of 512 datagrams a call, as the engine takes them; segmented,
+        // each 64 of them one message.
+        constexpr std::size_t burst = 512;
         const std::size_t perMessage = loop == Loop::segmented ? 64 : 1;
         mmsghdr messages[burst];
         iovec vectors[burst];

@@ -34,7 +34,7 @@ namespace {
 // How many datagrams one run of the drain handler puts on the wire before it
 // lets pending receive completions run; keeps a large output from starving the
 // receive side without costing measurable throughput.
-constexpr std::size_t drainSlice = 256;
+constexpr std::size_t drainSlice = 512;
 
 // How many datagrams one receive completion takes from the socket at most before
 // it re-arms and lets sends run. As many as one send slice puts out, so that an

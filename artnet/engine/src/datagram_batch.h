@@ -36,7 +36,7 @@ struct Progress {
 };
 
 // Most datagrams handed to one call of `send`.
-constexpr std::size_t maxDatagrams = 128;
+constexpr std::size_t maxDatagrams = 512;
 // Most datagrams in one segmented message: the limit of every kernel that has
 // UDP_SEGMENT, and 64 of the largest Art-Net packets stay far below the 64 KiB
 // of one IP datagram.

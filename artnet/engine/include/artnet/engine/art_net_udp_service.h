@@ -159,7 +159,7 @@ private:
     };
     // The burst the I/O thread has taken off the queue; its slots are neither
     // waiting nor free, so nothing rewrites them while the kernel reads them.
-    static constexpr std::size_t burst = 128;
+    static constexpr std::size_t burst = 512;
     struct InFlight {
         std::array<SlotIndex, burst> slots{};
         std::size_t count = 0;
