@@ -7,6 +7,7 @@
 #include "artnet/engine/controller.h"
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/testing/netns_support.h"
+#include "artnet/testing/own_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,6 @@ int receiver(int toSender, int fromSender) {
 
 // The sending namespace: the engine under test and one end of the link.
 int sender() {
-    if (!isolate()) return cannotIsolate;
     int toSender[2], toReceiver[2];
     if (::pipe(toSender) != 0 || ::pipe(toReceiver) != 0) return 2;
     const pid_t child = ::fork();
@@ -140,17 +140,8 @@ int sender() {
 
 TEST(BroadcastDestinations, PrimaryAndAlternateReachAListenerAcrossALink) {
     if (std::system("ip -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (ip) is not installed";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(sender());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == cannotIsolate) {
-        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); "
-                        "the broadcast destinations are only ever tested inside one";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the sender's and receiver's messages above";
+    inOwnNamespace([] { return true; },
+                   [] { EXPECT_EQ(sender(), 0) << "see the sender's and receiver's messages above"; });
 }
 
 }  // namespace

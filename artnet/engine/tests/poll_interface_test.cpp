@@ -11,6 +11,7 @@
 #include "artnet/wire/parse_packet.h"
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/testing/netns_support.h"
+#include "artnet/testing/own_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,6 @@ int poller(int toEngine, int fromEngine) {
 
 // The engine's namespace.
 int engineSide() {
-    if (!isolate()) return cannotIsolate;
     int toEngine[2], toPoller[2];
     if (::pipe(toEngine) != 0 || ::pipe(toPoller) != 0) return 2;
     const pid_t child = ::fork();
@@ -102,17 +102,8 @@ int engineSide() {
 
 TEST(PollInterface, TheReplyNamesTheAddressOfTheNetworkThePollCameFrom) {
     if (std::system("ip -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (ip) is not installed";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(engineSide());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == cannotIsolate) {
-        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); the "
-                        "two-network link is only ever made inside one";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the poller's messages above";
+    inOwnNamespace([] { return true; },
+                   [] { EXPECT_EQ(engineSide(), 0) << "see the poller's messages above"; });
 }
 
 }  // namespace
