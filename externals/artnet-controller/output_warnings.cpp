@@ -35,7 +35,8 @@ std::vector<std::string> OutputWarnings::afterOutput(const zelartnet::Controller
                             "the output as fast as it is made");
         }
         if (dropped_ > 0) {
-            lines.push_back(std::to_string(dropped_) + " ArtDmx packets dropped and " +
+            lines.push_back(std::to_string(dropped_) +
+                            (dropped_ == 1 ? " ArtDmx packet" : " ArtDmx packets") + " dropped and " +
                             std::to_string(sent_) +
                             " sent since the last warning: the engine has no memory left for "
                             "its send queue");

@@ -48,6 +48,9 @@ std::string skipLine(unsigned long long sent, unsigned long long superseded) {
 // each with what was dropped and sent since the one before (the first of a
 // spell of drops: since the spell began). Outputs without drops say nothing.
 TEST(OutputWarningsBookkeeping, DropsWarnAtMostOnceASecondWithCountsSinceTheLastWarning) {
+    const std::string onePacket =
+        "1 ArtDmx packet dropped and 39 sent since the last warning: the engine has no memory left for its "
+        "send queue";
     const struct {
         double timeMs;
         std::size_t queued, dropped;
@@ -61,8 +64,8 @@ TEST(OutputWarningsBookkeeping, DropsWarnAtMostOnceASecondWithCountsSinceTheLast
         {1019, 35, 5, {}},
         {1020, 40, 0, {dropLine(25, 135)}},  // a second later: all since the last one
         {1500, 40, 0, {}},
-        {5000, 40, 0, {}},                 // no drops pending: silence
-        {5001, 39, 1, {dropLine(1, 39)}},  // a new spell
+        {5000, 40, 0, {}},           // no drops pending: silence
+        {5001, 39, 1, {onePacket}},  // a new spell, of one packet
     };
     OutputWarnings warnings;
     for (const auto &s : steps) {
