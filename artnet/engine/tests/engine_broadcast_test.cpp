@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,10 +27,7 @@ struct Expected {
 };
 
 // The receiving namespace: checks what arrives and reports through its exit code.
-int receiver(int toSender, int fromSender) {
-    if (!isolate()) return cannotIsolate;
-    tell(toSender, 'u');
-    if (!hear(fromSender, 'g')) return 2;
+int receiver(int toSender, int) {
     if (!run("ip addr add 2.0.0.2/8 dev vR") || !run("ip addr add 10.0.0.2/8 dev vR") ||
         !run("ip link set vR up")) {
         return 2;
@@ -102,28 +96,10 @@ int receiver(int toSender, int fromSender) {
 
 // The sending namespace: the engine under test and one end of the link.
 int sender() {
-    int toSender[2], toReceiver[2];
-    if (::pipe(toSender) != 0 || ::pipe(toReceiver) != 0) return 2;
-    const pid_t child = ::fork();
-    if (child < 0) return 2;
-    if (child == 0) ::_exit(receiver(toSender[1], toReceiver[0]));
-
-    auto finish = [&](int code) {
-        if (code != 0) ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (code != 0) return code;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
-    };
-    if (!hear(toSender[0], 'u')) return finish(2);
-    if (!run("ip link add vS type veth peer name vR") ||
-        !run("ip link set vR netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vS") ||
-        !run("ip addr add 10.0.0.1/8 dev vS") || !run("ip link set vS up")) {
-        return finish(2);
+    FarNamespace far(receiver);
+    if (!far.link("vS", "vR", {"2.0.0.1/8", "10.0.0.1/8"}) || !far.hear('r') || !linkIsUp("vS")) {
+        return far.finish(2);
     }
-    tell(toReceiver[1], 'g');
-    if (!hear(toSender[0], 'r') || !linkIsUp("vS")) return finish(2);
-
     {
         auto controller = zelartnet::ArtNetCore::instance()->createController();
         controller->unicast = false;
@@ -135,7 +111,7 @@ int sender() {
         controller->altBroadcast = true;
         controller->send(values.data(), values.size());
     }
-    return finish(0);
+    return far.finish(0);
 }
 
 TEST(BroadcastDestinations, PrimaryAndAlternateReachAListenerAcrossALink) {

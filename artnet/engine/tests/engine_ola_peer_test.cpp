@@ -8,6 +8,7 @@
 #include "artnet/engine/controller.h"
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/testing/netns_support.h"
+#include "artnet/testing/own_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,6 @@ std::vector<int> olaUniverse(int universe) {
 
 // The receiving namespace: olad and its patch; checks what OLA holds.
 int receiver(int toSender, int fromSender) {
-    if (!isolate()) return cannotIsolate;
-    tell(toSender, 'u');
-    if (!hear(fromSender, 'g')) return 2;
     if (!run("ip addr add 2.0.0.2/8 dev vR") || !run("ip link set vR up")) return 2;
 
     char dirTemplate[] = "/tmp/zel-ola-XXXXXX";
@@ -146,48 +144,23 @@ int receiver(int toSender, int fromSender) {
     return result;
 }
 
+// The sending namespace. On a failure here the receiver learns it from its
+// closed pipe, and ends olad itself before it exits.
 int sender() {
-    if (!isolate()) return cannotIsolate;
-    int toSender[2], toReceiver[2];
-    if (::pipe(toSender) != 0 || ::pipe(toReceiver) != 0) return 2;
-    const pid_t child = ::fork();
-    if (child < 0) return 2;
-    if (child == 0) {
-        ::close(toSender[0]);
-        ::close(toReceiver[1]);
-        ::_exit(receiver(toSender[1], toReceiver[0]));
-    }
-    ::close(toSender[1]);
-    ::close(toReceiver[0]);
-    // On a failure here the receiver learns it from its closed pipe, and ends
-    // olad itself before it exits.
-    auto finish = [&](int code) {
-        ::close(toReceiver[1]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (code != 0) return code;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
-    };
-    if (!hear(toSender[0], 'u')) return finish(2);
-    if (!run("ip link add vS type veth peer name vR") ||
-        !run("ip link set vR netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vS") ||
-        !run("ip link set vS up")) {
-        return finish(2);
-    }
-    tell(toReceiver[1], 'g');
-    if (!hear(toSender[0], 'r') || !linkIsUp("vS")) return finish(2);
+    FarNamespace far(receiver);
+    if (!far.link("vS", "vR", {"2.0.0.1/8"}) || !far.hear('r') || !linkIsUp("vS")) return far.finish(2);
     {
         auto controller = zelartnet::ArtNetCore::instance()->createController();
         controller->unicastAddress = boost::asio::ip::make_address_v4("2.0.0.2");
         controller->startUniverse = 1;
         const Bytes values = pattern(channels);
-        pollfd stop{toSender[0], POLLIN, 0};
+        pollfd stop{far.fromFar(), POLLIN, 0};
         for (int i = 0; i < maxOutputs && ::poll(&stop, 1, 100) == 0; ++i) {
             controller->send(values.data(), values.size());
         }
     }
-    tell(toReceiver[1], 'd');
-    return finish(0);
+    far.tell('d');
+    return far.finish(0);
 }
 
 TEST(OlaPeer, OlaReceivesBothUniversesOf513Channels) {
@@ -195,16 +168,8 @@ TEST(OlaPeer, OlaReceivesBothUniversesOf513Channels) {
                     "id -u olad >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "OLA (Debian package ola, with its user olad) is not installed";
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(sender());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == cannotIsolate) {
-        GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN)";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the receiver above";
+    inOwnNamespace([] { return true; },
+                   [] { EXPECT_EQ(sender(), 0) << "see the messages of the receiver above"; });
 }
 
 }  // namespace

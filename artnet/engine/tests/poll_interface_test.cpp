@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,10 +24,7 @@ namespace {
 using namespace zelartnet::testkit;
 
 // The poller's namespace: polls from each address, checks the replies' IP field.
-int poller(int toEngine, int fromEngine) {
-    if (!isolate()) return cannotIsolate;
-    tell(toEngine, 'u');
-    if (!hear(fromEngine, 'g')) return 2;
+int poller(int, int fromEngine) {
     if (!run("ip addr add 2.0.0.2/8 dev vP") || !run("ip addr add 10.0.0.2/8 dev vP") ||
         !run("ip link set vP up")) {
         return 2;
@@ -73,31 +67,12 @@ int poller(int toEngine, int fromEngine) {
 
 // The engine's namespace.
 int engineSide() {
-    int toEngine[2], toPoller[2];
-    if (::pipe(toEngine) != 0 || ::pipe(toPoller) != 0) return 2;
-    const pid_t child = ::fork();
-    if (child < 0) return 2;
-    if (child == 0) ::_exit(poller(toEngine[1], toPoller[0]));
-
-    auto finish = [&](int code) {
-        if (code != 0) ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (code != 0) return code;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
-    };
-    if (!hear(toEngine[0], 'u')) return finish(2);
-    if (!run("ip link add vE type veth peer name vP") ||
-        !run("ip link set vP netns " + std::to_string(child)) || !run("ip addr add 2.0.0.1/8 dev vE") ||
-        !run("ip addr add 10.0.0.1/8 dev vE") || !run("ip link set vE up")) {
-        return finish(2);
-    }
-    tell(toPoller[1], 'g');
-    if (!linkIsUp("vE")) return finish(2);
+    FarNamespace far(poller);
+    if (!far.link("vE", "vP", {"2.0.0.1/8", "10.0.0.1/8"}) || !linkIsUp("vE")) return far.finish(2);
     auto core = zelartnet::ArtNetCore::instance();
     auto controller = core->createController();
-    tell(toPoller[1], 'r');
-    return finish(0);
+    far.tell('r');
+    return far.finish(0);
 }
 
 TEST(PollInterface, TheReplyNamesTheAddressOfTheNetworkThePollCameFrom) {

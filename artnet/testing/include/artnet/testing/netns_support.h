@@ -4,11 +4,14 @@
 #pragma once
 
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace zelartnet::testkit {
@@ -54,6 +57,78 @@ inline bool linkIsUp(const char* device) {
     }
     return false;
 }
+
+// The far end of a test's link: a child process in a network namespace of its
+// own, joined to the caller's namespace by a veth pair. The child isolates
+// itself and waits; once `link` has moved its end of the pair over, it runs
+// `farSide(toNear, fromNear)`, whose result is its exit code. The two sides
+// then signal each other over pipes (`tell`, `hear`); a side that gives up
+// closes its pipe, which the other hears as a failure and ends on its own, so
+// whatever the child started (a daemon, say) it also stops.
+class FarNamespace {
+public:
+    explicit FarNamespace(const std::function<int(int toNear, int fromNear)>& farSide) {
+        int toNear[2], toFar[2];
+        if (::pipe(toNear) != 0 || ::pipe(toFar) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(toNear[0]);
+            ::close(toFar[1]);
+            if (!isolate()) ::_exit(cannotIsolate);
+            testkit::tell(toNear[1], 'u');
+            if (!testkit::hear(toFar[0], 'g')) ::_exit(2);
+            ::_exit(farSide(toNear[1], toFar[0]));
+        }
+        ::close(toNear[1]);
+        ::close(toFar[0]);
+        fromFar_ = toNear[0];
+        toFar_ = toFar[1];
+    }
+    ~FarNamespace() { finish(2); }
+    FarNamespace(const FarNamespace&) = delete;
+    FarNamespace& operator=(const FarNamespace&) = delete;
+
+    // Makes the pair `nearDevice` - `farDevice`, moves `farDevice` into the
+    // child's namespace, gives `nearDevice` its addresses and brings it up; then
+    // lets the child go on.
+    bool link(const std::string& nearDevice, const std::string& farDevice,
+              std::initializer_list<const char*> nearAddresses) {
+        if (child_ <= 0 || !testkit::hear(fromFar_, 'u')) return false;
+        if (!run("ip link add " + nearDevice + " type veth peer name " + farDevice) ||
+            !run("ip link set " + farDevice + " netns " + std::to_string(child_))) {
+            return false;
+        }
+        for (const char* address : nearAddresses) {
+            if (!run(std::string("ip addr add ") + address + " dev " + nearDevice)) return false;
+        }
+        if (!run("ip link set " + nearDevice + " up")) return false;
+        testkit::tell(toFar_, 'g');
+        return true;
+    }
+
+    void tell(char c) { testkit::tell(toFar_, c); }
+    bool hear(char expected) { return testkit::hear(fromFar_, expected); }
+    // Readable when the child has said something (or gone).
+    int fromFar() const { return fromFar_; }
+
+    // Closes the pipe to the child and waits for it: `code` when the near side
+    // failed (not 0), else the child's exit code.
+    int finish(int code) {
+        if (child_ <= 0) return child_ == 0 ? code : 2;
+        ::close(toFar_);
+        ::close(fromFar_);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = 0;
+        if (code != 0) return code;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+    }
+
+private:
+    pid_t child_ = -1;
+    int fromFar_ = -1;
+    int toFar_ = -1;
+};
 
 // A veth pair vS - vR in this namespace, vS with 2.0.0.1/8 and shaped to
 // `rate` (tc's notation), vR without an address: frames for 2.0.0.2 go to it
