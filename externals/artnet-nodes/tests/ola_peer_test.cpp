@@ -171,6 +171,10 @@ TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
             GTEST_SKIP() << name << " is not installed (Debian packages ola, iproute2, util-linux)";
     }
     if (!::getpwnam("olad")) GTEST_SKIP() << "no user olad (Debian package ola makes it)";
+    // Only an engine made inside the namespace below sends from it: one still
+    // alive from an earlier test would send our broadcast poll from outside.
+    ASSERT_TRUE(zelartnet::testkit::wildcardArtNetSockets().empty())
+        << "an engine of an earlier test is still alive";
     OwnNamespace ours;
     if (!ours.entered()) {
         GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); the OLA peer "
