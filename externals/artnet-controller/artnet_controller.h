@@ -4,6 +4,7 @@
 // artnet_controller_new and destroyed by artnet_controller_free.
 #pragma once
 
+#include "as_method.h"
 #include "max_api.h"
 
 // The engine only through Boost-free headers: Max's headers define macros
@@ -64,14 +65,6 @@ struct t_artnet_controller {
 };
 
 t_class *artnet_controller_class();
-
-// The host takes every registered function as a `method` and calls it with the
-// signature its registration names. The detour through void (*)(void), the
-// generic function pointer type, says that the cast is meant.
-template <typename Function>
-method artnet_controller_method(Function *function) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(function));
-}
 
 void *artnet_controller_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_controller_free(t_artnet_controller *x);

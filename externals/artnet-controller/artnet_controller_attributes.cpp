@@ -7,6 +7,7 @@
 
 #include "artnet_controller.h"
 #include "atom_text.h"
+#include "attribute_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@
 namespace {
 
 using Guard = std::lock_guard<std::mutex>;
-using Getter = t_max_err (*)(t_artnet_controller *, void *, long *, t_atom **);
-using Setter = t_max_err (*)(t_artnet_controller *, void *, long, t_atom *);
 
 constexpr t_atom_long channelsPerUniverse = 512;
 constexpr t_atom_long maxUniverses = 32512;
@@ -273,21 +272,13 @@ t_max_err framerate_set(t_artnet_controller *x, void *, long argc, t_atom *argv)
 
 // --- declaration ---------------------------------------------------------
 
-struct AttributeDeclaration {
-    const char *name;
-    const char *type;
-    const char *label;
-    const char *style;  // null: none
-    bool clip;
-    double clipMin;
-    double clipMax;
-    std::size_t offset;
-    Getter getter;  // null: the host's, reading the field at offset
-    Setter setter;  // null: the host's
-};
+using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_controller>;
 
 using zelartnet::Controller;
 constexpr std::size_t storage = offsetof(t_artnet_controller, controllerAttributeStorage);
+
+const char *const modeNames =
+    "\"On Bang Only\" \"On Update Only\" \"On Change Only\" \"Automatic\" \"Forced Framerate\"";
 
 const AttributeDeclaration attributes[] = {
     {"universe", "char", "Start Universe", nullptr, true, 0, 15, storage,
@@ -310,37 +301,13 @@ const AttributeDeclaration attributes[] = {
     {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
      onOffFieldGet<&Controller::syncUniverses>, onOffFieldSet<&Controller::syncUniverses>},
     {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode), mode_get,
-     mode_set},
+     mode_set, modeNames},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
      offsetof(t_artnet_controller, framerate), framerate_get, framerate_set},
 };
 
-const char *const modeNames =
-    "\"On Bang Only\" \"On Update Only\" \"On Change Only\" \"Automatic\" \"Forced Framerate\"";
-
 }  // namespace
 
 void artnet_controller_register_attributes(t_class *c) {
-    int order = 0;
-    for (const AttributeDeclaration &a : attributes) {
-        t_object *attr =
-            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
-        class_addattr(c, attr);
-        void *declared = class_attr_get(c, gensym(a.name));
-        if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
-        if (a.getter) {
-            object_method(declared, gensym("setmethod"), gensym("get"), artnet_controller_method(a.getter));
-        }
-        if (a.setter) {
-            object_method(declared, gensym("setmethod"), gensym("set"), artnet_controller_method(a.setter));
-        }
-        if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
-        if (a.style && std::string(a.style) == "enumindex") {
-            class_attr_addattr_parse(c, a.name, "enumvals", gensym("atom"), 0, modeNames);
-        }
-        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
-        const std::string orderText = std::to_string(++order);
-        class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
-        class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));
-    }
+    zelexternals::declareAttributes(c, attributes);
 }

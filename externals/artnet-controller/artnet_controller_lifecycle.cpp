@@ -74,7 +74,7 @@ void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
     constructMembers(x);
 
     x->sendOutlet = outlet_new(x, "bang");
-    x->tickClock = static_cast<t_clock *>(clock_new(x, artnet_controller_method(artnet_controller_tick)));
+    x->tickClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod(artnet_controller_tick)));
 
     if (!connect(x)) {
         // Runs artnet_controller_free, which copes with the missing Controller.

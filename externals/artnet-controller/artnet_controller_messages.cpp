@@ -194,13 +194,12 @@ void artnet_controller_tick(t_artnet_controller *x) {
 }
 
 void artnet_controller_register_messages(t_class *c) {
-    class_addmethod(c, artnet_controller_method(artnet_controller_assist), "assist", A_CANT, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_bang), "bang", 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_list), "list", A_GIMME, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_int), "int", A_LONG, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_float), "float", A_FLOAT, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_set), "set", A_GIMME, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_channel), "channel", A_LONG, A_LONG, 0);
-    class_addmethod(c, artnet_controller_method(artnet_controller_setchannel), "setchannel", A_LONG, A_LONG,
-                    0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_assist), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_bang), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_list), "list", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_int), "int", A_LONG, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_float), "float", A_FLOAT, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_set), "set", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_channel), "channel", A_LONG, A_LONG, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_controller_setchannel), "setchannel", A_LONG, A_LONG, 0);
 }

@@ -9,6 +9,7 @@
 // thread; everything they share with the I/O thread lives in the store.
 #pragma once
 
+#include "as_method.h"
 #include "max_api.h"
 
 #include <cstdint>
@@ -44,13 +45,6 @@ struct t_artnet_in {
 };
 
 t_class *artnet_in_class();
-
-// The host takes every registered function as a `method` and calls it with the
-// signature its registration names.
-template <typename Function>
-method artnet_in_method(Function *function) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(function));
-}
 
 void *artnet_in_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_in_free(t_artnet_in *x);

@@ -4,6 +4,7 @@
 
 #include "artnet_in.h"
 #include "atom_text.h"
+#include "attribute_table.h"
 
 #include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace {
-
-using Setter = t_max_err (*)(t_artnet_in *, void *, long, t_atom *);
 
 bool hasValue(long argc, t_atom *argv) {
     return argc > 0 && argv;
@@ -97,47 +96,26 @@ t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
     return MAX_ERR_NONE;
 }
 
-struct AttributeDeclaration {
-    const char *name;
-    const char *type;
-    const char *label;
-    const char *style;  // null: none
-    bool clip;
-    double clipMin;
-    double clipMax;
-    std::size_t offset;
-    Setter setter;
-};
+using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_in>;
 
 const AttributeDeclaration attributes[] = {
     {"universe", "atom_long", "Start Universe", nullptr, true, 0, 15, offsetof(t_artnet_in, universe),
-     universe_set},
-    {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet), subnet_set},
-    {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), net_set},
+     nullptr, universe_set},
+    {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet), nullptr,
+     subnet_set},
+    {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), nullptr, net_set},
     {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32768,
-     offsetof(t_artnet_in, num_universes), num_universes_set},
-    {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), enabled_set},
+     offsetof(t_artnet_in, num_universes), nullptr, num_universes_set},
+    {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), nullptr,
+     enabled_set},
     {"changes_only", "char", "Changes Only", "onoff", false, 0, 0, offsetof(t_artnet_in, changes_only),
-     changes_only_set},
-    {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip),
+     nullptr, changes_only_set},
+    {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip), nullptr,
      source_ip_set},
 };
 
 }  // namespace
 
 void artnet_in_register_attributes(t_class *c) {
-    int order = 0;
-    for (const AttributeDeclaration &a : attributes) {
-        t_object *attr =
-            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
-        class_addattr(c, attr);
-        void *declared = class_attr_get(c, gensym(a.name));
-        if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
-        object_method(declared, gensym("setmethod"), gensym("set"), artnet_in_method(a.setter));
-        if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
-        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
-        const std::string orderText = std::to_string(++order);
-        class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
-        class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));
-    }
+    zelexternals::declareAttributes(c, attributes);
 }

@@ -52,7 +52,7 @@ void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
     x->infoOutlet = outlet_new(x, nullptr);
     x->addressOutlet = outlet_new(x, "int");
     x->dataOutlet = outlet_new(x, "list");
-    x->deliveryQelem = qelem_new(x, artnet_in_method(artnet_in_deliver));
+    x->deliveryQelem = qelem_new(x, zelexternals::asMethod(artnet_in_deliver));
 
     try {
         x->store = std::make_shared<zelartnet_in::UniverseStore>();

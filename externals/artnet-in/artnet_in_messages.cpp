@@ -102,8 +102,8 @@ void artnet_in_deliver(t_artnet_in *x) {
 }
 
 void artnet_in_register_messages(t_class *c) {
-    class_addmethod(c, artnet_in_method(artnet_in_assist), "assist", A_CANT, 0);
-    class_addmethod(c, artnet_in_method(artnet_in_bang), "bang", 0);
-    class_addmethod(c, artnet_in_method(artnet_in_clear), "clear", 0);
-    class_addmethod(c, artnet_in_method(artnet_in_stats), "stats", 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_in_assist), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_in_bang), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_in_clear), "clear", 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_in_stats), "stats", 0);
 }

@@ -9,6 +9,7 @@
 // is never held across an outlet call.
 #pragma once
 
+#include "as_method.h"
 #include "max_api.h"
 
 #include <memory>
@@ -42,13 +43,6 @@ struct t_artnet_nodes {
 };
 
 t_class *artnet_nodes_class();
-
-// The host takes every registered function as a `method` and calls it with the
-// signature its registration names.
-template <typename Function>
-method artnet_nodes_method(Function *function) {
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(function));
-}
 
 void *artnet_nodes_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_nodes_free(t_artnet_nodes *x);

@@ -6,6 +6,7 @@
 
 #include "artnet_nodes.h"
 #include "atom_text.h"
+#include "attribute_table.h"
 
 #include "artnet/engine/ipv4_address.h"
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-using Setter = t_max_err (*)(t_artnet_nodes *, void *, long, t_atom *);
 using Guard = std::lock_guard<std::mutex>;
 
 bool hasValue(long argc, t_atom *argv) {
@@ -85,45 +85,23 @@ t_max_err alt_broadcast_ip_set(t_artnet_nodes *x, void *, long argc, t_atom *arg
     return MAX_ERR_NONE;
 }
 
-struct AttributeDeclaration {
-    const char *name;
-    const char *type;
-    const char *label;
-    const char *style;  // null: none
-    bool clip;
-    double clipMin;
-    double clipMax;
-    std::size_t offset;
-    Setter setter;
-};
+using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_nodes>;
 
 const AttributeDeclaration attributes[] = {
     {"timeout", "atom_long", "Reply Timeout (ms)", nullptr, true, 1, 60000, offsetof(t_artnet_nodes, timeout),
-     timeout_set},
-    {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll),
+     nullptr, timeout_set},
+    {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll), nullptr,
      auto_set},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), unicast_set},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), nullptr,
+     unicast_set},
     {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_nodes, unicast_ip),
-     unicast_ip_set},
+     nullptr, unicast_ip_set},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_nodes, alt_broadcast_ip), alt_broadcast_ip_set},
+     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr, alt_broadcast_ip_set},
 };
 
 }  // namespace
 
 void artnet_nodes_register_attributes(t_class *c) {
-    int order = 0;
-    for (const AttributeDeclaration &a : attributes) {
-        t_object *attr =
-            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
-        class_addattr(c, attr);
-        void *declared = class_attr_get(c, gensym(a.name));
-        if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
-        object_method(declared, gensym("setmethod"), gensym("set"), artnet_nodes_method(a.setter));
-        if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
-        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
-        const std::string orderText = std::to_string(++order);
-        class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
-        class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));
-    }
+    zelexternals::declareAttributes(c, attributes);
 }

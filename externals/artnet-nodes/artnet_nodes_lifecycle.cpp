@@ -56,8 +56,8 @@ void *artnet_nodes_new(t_symbol *, long argc, t_atom *argv) {
     constructMembers(x);
 
     x->outlet = outlet_new(x, nullptr);
-    x->gatherClock = static_cast<t_clock *>(clock_new(x, artnet_nodes_method(artnet_nodes_gather_end)));
-    x->pollClock = static_cast<t_clock *>(clock_new(x, artnet_nodes_method(artnet_nodes_poll_tick)));
+    x->gatherClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod(artnet_nodes_gather_end)));
+    x->pollClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod(artnet_nodes_poll_tick)));
     x->pollSeed = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(x) >> 4) ^ 0x9E3779B9u;
 
     try {

@@ -142,6 +142,6 @@ void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {
 }
 
 void artnet_nodes_register_messages(t_class *c) {
-    class_addmethod(c, artnet_nodes_method(artnet_nodes_assist), "assist", A_CANT, 0);
-    class_addmethod(c, artnet_nodes_method(artnet_nodes_bang), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_nodes_assist), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod(artnet_nodes_bang), "bang", 0);
 }

@@ -1,0 +1,53 @@
+// A box's attributes as a table of declarations, put on its class in table
+// order: each with its type, its field, an optional clip range and inspector
+// style, its own getter and setter where the host's will not do, its label, its
+// place in the inspector and the category "Settings".
+#pragma once
+
+#include "as_method.h"
+#include "max_api.h"
+
+#include <cstddef>
+#include <string>
+
+namespace zelexternals {
+
+template <typename Box>
+struct AttributeDeclaration {
+    using Getter = t_max_err (*)(Box *, void *, long *, t_atom **);
+    using Setter = t_max_err (*)(Box *, void *, long, t_atom *);
+
+    const char *name;
+    const char *type;
+    const char *label;
+    const char *style;  // null: none
+    bool clip;
+    double clipMin;
+    double clipMax;
+    std::size_t offset;
+    Getter getter;                       // null: the host's, reading the field at offset
+    Setter setter;                       // null: the host's
+    const char *enumValues = nullptr;    // the names of an "enumindex" style
+};
+
+template <typename Box, std::size_t N>
+void declareAttributes(t_class *c, const AttributeDeclaration<Box> (&table)[N]) {
+    int order = 0;
+    for (const AttributeDeclaration<Box> &a : table) {
+        t_object *attr =
+            attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, static_cast<long>(a.offset));
+        class_addattr(c, attr);
+        void *declared = class_attr_get(c, gensym(a.name));
+        if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
+        if (a.getter) object_method(declared, gensym("setmethod"), gensym("get"), asMethod(a.getter));
+        if (a.setter) object_method(declared, gensym("setmethod"), gensym("set"), asMethod(a.setter));
+        if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
+        if (a.enumValues) class_attr_addattr_parse(c, a.name, "enumvals", gensym("atom"), 0, a.enumValues);
+        class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));
+        const std::string orderText = std::to_string(++order);
+        class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
+        class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));
+    }
+}
+
+}  // namespace zelexternals
