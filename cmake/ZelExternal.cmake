@@ -1,4 +1,5 @@
-# zel_add_external(<target> CLASS <max class name> ENTRY <entry symbol> [MIN_API] SOURCES <files...>)
+# zel_add_external(<target> CLASS <max class name> ENTRY <entry symbol> [MIN_API] SOURCES <files...>
+#                  [LIBRARIES <libraries the sources use...>])
 #
 # Against our stand-in host by default; against Cycling '74's SDK when
 # MAX_SDK_DIR / MIN_API_DIR are set (cmake/ZelMaxSdk.cmake, docs/building.md):
@@ -13,7 +14,7 @@
 include(ZelMaxSdk)
 
 function(zel_add_external target)
-  cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES;LIBRARIES" ${ARGN})
   if(ARG_MIN_API)
     set(kind MIN)
   else()
@@ -34,8 +35,9 @@ function(zel_add_external target)
 endfunction()
 
 function(zel_add_external_variant target kind)
-  cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
   zel_warnings(${target})
   string(TOLOWER "${kind}" kind_lower)
   if(NOT kind STREQUAL "STANDIN" AND TARGET zel::${kind_lower}_sdk)
