@@ -129,9 +129,11 @@ TEST_F(OlaPeerTest, OlaAndOurBoxesFindEachOtherAndOlaSendsToOurInputBox) {
 
     // OLA's node in ours: a broadcast poll to 2.255.255.255 on the link.
     // OLA has sent replies before (to its own polls); the one to this poll
-    // comes after the bang has started gathering.
-    nodes.send_bang();
+    // comes after the bang has started gathering. Counted before the bang: OLA
+    // can answer before a count taken after it, and the next reply would come
+    // only with OLA's next poll of its own, seconds later.
     const int before = engine.replies->count();
+    nodes.send_bang();
     ASSERT_TRUE(engine.replies->waitFor(before + 1)) << "no ArtPollReply from OLA";
     host().advance(3000);
     const std::vector<std::string> listed = texts(nodes);

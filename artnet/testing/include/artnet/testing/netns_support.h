@@ -44,7 +44,7 @@ inline bool isolate() {
 class NetworkNamespace {
 public:
     static NetworkNamespace current() {
-        return NetworkNamespace(::open("/proc/thread-self/ns/net", O_RDONLY));
+        return NetworkNamespace(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
     }
     static NetworkNamespace fresh() {
         int fd = -1;

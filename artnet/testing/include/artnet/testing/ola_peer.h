@@ -213,8 +213,8 @@ inline OlaDevice findOlaDevice(const std::string& listing, const std::string& na
 }
 
 struct OlaPeerSettings {
-    std::string ip;            // the interface the Art-Net plugin uses
-    std::string artNetConfig;  // more lines for ola-artnet.conf ("short_name = X\n", ...)
+    std::string ip;              // the interface the Art-Net plugin uses
+    std::string artNetConfig;    // more lines for ola-artnet.conf ("short_name = X\n", ...)
     std::uint16_t httpPort = 0;  // olad's web server, 0 for none
 };
 
@@ -229,9 +229,10 @@ public:
         // Every plugin of OLA 0.10 off but Art-Net: a plugin without a file of
         // its own would start with its defaults.
         for (const char* plugin :
-             {"dummy",   "dmx4linux", "e131",     "espnet", "ftdidmx", "gpio",    "karate",     "kinet",
-              "milinst", "nanoleaf",  "opendmx",  "osc",    "pathport", "renard", "sandnet",    "shownet",
-              "spi",     "stageprofi", "uartdmx", "usbdmx", "usbserial", "openpixelcontrol"}) {
+             {"dummy",    "dmx4linux", "e131",      "espnet",          "ftdidmx", "gpio",
+              "karate",   "kinet",     "milinst",   "nanoleaf",        "opendmx", "osc",
+              "pathport", "renard",    "sandnet",   "shownet",         "spi",     "stageprofi",
+              "uartdmx",  "usbdmx",    "usbserial", "openpixelcontrol"}) {
             std::ofstream(dir + "/ola-" + plugin + ".conf") << "enabled = false\n";
         }
         std::ofstream(dir + "/ola-artnet.conf") << "enabled = true\nip = " << settings.ip << "\n"
@@ -313,8 +314,8 @@ public:
     // Patches `port` of `device` to OLA universe `universe`, an input port
     // (Art-Net into OLA) or an output port; "" on success, else what olad said.
     std::string patch(const OlaDevice& device, int port, bool input, int universe) const {
-        std::vector<std::string> args = {"-d", std::to_string(device.id), "-p", std::to_string(port), "-u",
-                                         std::to_string(universe)};
+        std::vector<std::string> args = {"-d", std::to_string(device.id), "-p", std::to_string(port),
+                                         "-u", std::to_string(universe)};
         if (input) args.push_back("-i");
         const OlaClientRun run = client("ola_patch", args);
         return run.succeededSilently() ? std::string() : "ola_patch failed: " + run.output;
