@@ -3,6 +3,7 @@
 // unless the namespace really changed.
 #pragma once
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace zelartnet::testkit {
 
@@ -32,6 +35,59 @@ inline bool isolate() {
     if (before.empty() || namespaceId() == before) return false;
     return std::system("ip link set lo up") == 0;
 }
+
+// A network namespace held open by a descriptor: the calling thread's, or a
+// fresh one with loopback up that lives as long as this object (or as anything
+// inside it). `run` does its work on a thread of its own that has joined the
+// namespace, so sockets and processes it makes belong there while the caller's
+// threads stay where they are.
+class NetworkNamespace {
+public:
+    static NetworkNamespace current() {
+        return NetworkNamespace(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+    }
+    static NetworkNamespace fresh() {
+        int fd = -1;
+        std::thread([&] {
+            const NetworkNamespace before = current();
+            if (::unshare(CLONE_NEWNET) != 0) return;
+            NetworkNamespace made = current();
+            if (made.id() != before.id() && std::system("ip link set lo up") == 0) std::swap(fd, made.fd_);
+        }).join();
+        return NetworkNamespace(fd);
+    }
+
+    NetworkNamespace(NetworkNamespace&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    NetworkNamespace& operator=(NetworkNamespace&&) = delete;
+    NetworkNamespace(const NetworkNamespace&) = delete;
+    ~NetworkNamespace() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool valid() const { return fd_ >= 0; }
+    // As `ip link set DEVICE netns` takes it.
+    std::string path() const { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd_); }
+    std::string id() const {
+        char link[128] = {};
+        const ssize_t n = ::readlink(path().c_str(), link, sizeof link - 1);
+        return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+    }
+
+    // `work()` inside the namespace; false without running it if it cannot get there.
+    template <typename Work>
+    bool run(Work work) const {
+        bool entered = false;
+        std::thread([&] {
+            entered = fd_ >= 0 && ::setns(fd_, CLONE_NEWNET) == 0;
+            if (entered) work();
+        }).join();
+        return entered;
+    }
+
+private:
+    explicit NetworkNamespace(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
 
 // One byte over a pipe: how the processes in the two namespaces of a test wait
 // for each other's steps.
