@@ -25,9 +25,9 @@ struct AttributeDeclaration {
     double clipMin;
     double clipMax;
     std::size_t offset;
-    Getter getter;                       // null: the host's, reading the field at offset
-    Setter setter;                       // null: the host's
-    const char *enumValues = nullptr;    // the names of an "enumindex" style
+    Getter getter;                     // null: the host's, reading the field at offset
+    Setter setter;                     // null: the host's
+    const char *enumValues = nullptr;  // the names of an "enumindex" style
 };
 
 template <typename Box, std::size_t N>
