@@ -210,6 +210,8 @@ t_max_err mode_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) 
     // bits is no mode, rather than a mode by its low bits.
     t_atom_long mode = 0;
     if (!integerSetting(&x->header, attr, argc, argv, &mode)) return MAX_ERR_NONE;
+    // Greyed first: an output below that throws leaves the inspector right.
+    grey(x, "framerate", mode != ARTNET_MODE_FORCED_FRAMERATE);
     bool output = false;
     {
         Guard guard(x->mutex);
@@ -221,7 +223,6 @@ t_max_err mode_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) 
             clock_unset(x->tickClock);
         }
     }
-    grey(x, "framerate", mode != ARTNET_MODE_FORCED_FRAMERATE);
     if (output) outlet_bang(x->sendOutlet);
     return MAX_ERR_NONE;
 }
@@ -252,30 +253,36 @@ constexpr std::size_t storage = offsetof(t_artnet_controller, controllerAttribut
 const char *const modeNames =
     "\"On Bang Only\" \"On Update Only\" \"On Change Only\" \"Automatic\" \"Forced Framerate\"";
 
+using zelexternals::atEdge;
+
 const AttributeDeclaration attributes[] = {
     {"universe", "char", "Start Universe", nullptr, true, 0, 15, storage,
-     integerFieldGet<&Controller::startUniverse>, integerFieldSet<&Controller::startUniverse>},
+     atEdge<integerFieldGet<&Controller::startUniverse>>,
+     atEdge<integerFieldSet<&Controller::startUniverse>>},
     {"subnet", "char", "Start Sub-Net", nullptr, true, 0, 15, storage,
-     integerFieldGet<&Controller::startSubnet>, integerFieldSet<&Controller::startSubnet>},
-    {"net", "char", "Start Net", nullptr, true, 0, 127, storage, integerFieldGet<&Controller::startNet>,
-     integerFieldSet<&Controller::startNet>},
-    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage, num_universes_get,
-     num_universes_set},
-    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage, num_channels_get,
-     num_channels_set},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, unicast_get, unicast_set},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, unicast_ip_get, unicast_ip_set},
+     atEdge<integerFieldGet<&Controller::startSubnet>>, atEdge<integerFieldSet<&Controller::startSubnet>>},
+    {"net", "char", "Start Net", nullptr, true, 0, 127, storage,
+     atEdge<integerFieldGet<&Controller::startNet>>, atEdge<integerFieldSet<&Controller::startNet>>},
+    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage,
+     atEdge<num_universes_get>, atEdge<num_universes_set>},
+    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage,
+     atEdge<num_channels_get>, atEdge<num_channels_set>},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, atEdge<unicast_get>,
+     atEdge<unicast_set>},
+    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, atEdge<unicast_ip_get>,
+     atEdge<unicast_ip_set>},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0, storage,
-     onOffFieldGet<&Controller::altBroadcast>, onOffFieldSet<&Controller::altBroadcast>},
+     atEdge<onOffFieldGet<&Controller::altBroadcast>>, atEdge<onOffFieldSet<&Controller::altBroadcast>>},
     {"enabled", "char", "Output Enabled", "onoff", false, 0, 0, offsetof(t_artnet_controller, enabled),
-     enabled_get, enabled_set},
-    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get, blackout_set},
+     atEdge<enabled_get>, atEdge<enabled_set>},
+    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, atEdge<blackout_get>,
+     atEdge<blackout_set>},
     {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
-     onOffFieldGet<&Controller::syncUniverses>, onOffFieldSet<&Controller::syncUniverses>},
-    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode), mode_get,
-     mode_set, modeNames},
+     atEdge<onOffFieldGet<&Controller::syncUniverses>>, atEdge<onOffFieldSet<&Controller::syncUniverses>>},
+    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode),
+     atEdge<mode_get>, atEdge<mode_set>, modeNames},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
-     offsetof(t_artnet_controller, framerate), framerate_get, framerate_set},
+     offsetof(t_artnet_controller, framerate), atEdge<framerate_get>, atEdge<framerate_set>},
 };
 
 }  // namespace

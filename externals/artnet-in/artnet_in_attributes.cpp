@@ -100,20 +100,23 @@ t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
 
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_in>;
 
+using zelexternals::atEdge;
+
 const AttributeDeclaration attributes[] = {
     {"universe", "atom_long", "Start Universe", nullptr, true, 0, 15, offsetof(t_artnet_in, universe),
-     nullptr, universe_set},
+     nullptr, atEdge<universe_set>},
     {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet), nullptr,
-     subnet_set},
-    {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), nullptr, net_set},
+     atEdge<subnet_set>},
+    {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), nullptr,
+     atEdge<net_set>},
     {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32768,
-     offsetof(t_artnet_in, num_universes), nullptr, num_universes_set},
+     offsetof(t_artnet_in, num_universes), nullptr, atEdge<num_universes_set>},
     {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), nullptr,
-     enabled_set},
+     atEdge<enabled_set>},
     {"changes_only", "char", "Changes Only", "onoff", false, 0, 0, offsetof(t_artnet_in, changes_only),
-     nullptr, changes_only_set},
+     nullptr, atEdge<changes_only_set>},
     {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip), nullptr,
-     source_ip_set},
+     atEdge<source_ip_set>},
 };
 
 }  // namespace

@@ -93,17 +93,22 @@ void artnet_in_deliver(t_artnet_in *x) {
         qelem_set(x->deliveryQelem);
         return;
     }
-    x->delivering = true;
+    // Cleared however the delivery ends, so that one which threw does not
+    // stop every later one.
+    struct Delivering {
+        t_artnet_in *x;
+        explicit Delivering(t_artnet_in *box) : x(box) { x->delivering = true; }
+        ~Delivering() { x->delivering = false; }
+    } delivering(x);
     const bool more = x->store->take(x->deliveries, ARTNET_IN_UNIVERSES_PER_DELIVERY);
+    if (more) qelem_set(x->deliveryQelem);
     x->store->countDelivered(dataCount(x->deliveries));
     for (const Delivery &d : x->deliveries) putOut(x, d);
-    x->delivering = false;
-    if (more) qelem_set(x->deliveryQelem);
 }
 
 void artnet_in_register_messages(t_class *c) {
-    class_addmethod(c, zelexternals::asMethod(artnet_in_assist), "assist", A_CANT, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_in_bang), "bang", 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_in_clear), "clear", 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_in_stats), "stats", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_assist>(), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_bang>(), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_clear>(), "clear", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_stats>(), "stats", 0);
 }

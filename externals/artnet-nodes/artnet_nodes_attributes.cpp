@@ -84,17 +84,19 @@ t_max_err alt_broadcast_ip_set(t_artnet_nodes *x, void *attr, long argc, t_atom 
 
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_nodes>;
 
+using zelexternals::atEdge;
+
 const AttributeDeclaration attributes[] = {
     {"timeout", "atom_long", "Reply Timeout (ms)", nullptr, true, 1, 60000, offsetof(t_artnet_nodes, timeout),
-     nullptr, timeout_set},
+     nullptr, atEdge<timeout_set>},
     {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll), nullptr,
-     auto_set},
+     atEdge<auto_set>},
     {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), nullptr,
-     unicast_set},
+     atEdge<unicast_set>},
     {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_nodes, unicast_ip),
-     nullptr, unicast_ip_set},
+     nullptr, atEdge<unicast_ip_set>},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr, alt_broadcast_ip_set},
+     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr, atEdge<alt_broadcast_ip_set>},
 };
 
 }  // namespace
