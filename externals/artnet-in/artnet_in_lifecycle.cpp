@@ -18,9 +18,11 @@ void constructMembers(t_artnet_in *x) {
     new (&x->store) Store();
     new (&x->link) Link();
     new (&x->deliveries) Deliveries();
+    new (&x->announcements) zelartnet_in::AnnouncementBudget();
 }
 
 void destroyMembers(t_artnet_in *x) {
+    x->announcements.~AnnouncementBudget();
     x->deliveries.~Deliveries();
     x->link.~Link();
     x->store.~Store();
@@ -47,6 +49,7 @@ bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
     x->addressOutlet = outlet_new(x, "int");
     x->dataOutlet = outlet_new(x, "list");
     x->deliveryQelem = qelem_new(x, zelexternals::asMethod<artnet_in_deliver>());
+    x->overflowClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_in_overflow_due>()));
 
     try {
         x->store = std::make_shared<zelartnet_in::UniverseStore>();
@@ -88,6 +91,12 @@ void artnet_in_free(t_artnet_in *x) {
     // No wake after this, so the queue element can go; a delivery running on
     // the I/O thread may still store into the store, which it keeps alive.
     if (x->store) x->store->setWake(nullptr, nullptr);
+    // Before the queue element, which its function sets; freeing it waits for
+    // a call that is running.
+    if (x->overflowClock) {
+        freeobject(reinterpret_cast<t_object *>(x->overflowClock));
+        x->overflowClock = nullptr;
+    }
     if (x->deliveryQelem) {
         qelem_free(x->deliveryQelem);
         x->deliveryQelem = nullptr;
