@@ -8,9 +8,9 @@
 #include "artnet_controller.h"
 #include "atom_text.h"
 #include "attribute_table.h"
+#include "number_setting.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -27,37 +27,9 @@ bool hasValue(long argc, t_atom *argv) {
     return argc > 0 && argv;
 }
 
-// The first atom as a number. A symbol, NaN or an infinity is no setting of a
-// numeric attribute: the setters then keep the value they have, rather than
-// take the 0 (or worse) that such input converts to.
-bool numberValue(long argc, t_atom *argv, double *value) {
-    if (!hasValue(argc, argv)) return false;
-    const long type = atom_gettype(argv);
-    if (type == A_LONG) {
-        *value = static_cast<double>(atom_getlong(argv));
-        return true;
-    }
-    if (type != A_FLOAT) return false;
-    *value = atom_getfloat(argv);
-    return std::isfinite(*value);
-}
-
-// An integer reading of the first atom; false as for numberValue.
-bool integerValue(long argc, t_atom *argv, t_atom_long *value) {
-    double ignored = 0;
-    if (!numberValue(argc, argv, &ignored)) return false;
-    *value = atom_getlong(argv);
-    return true;
-}
-
-// "On" is an integer reading of exactly 1; 2 and -1 are off like 0. False
-// when the input is no number.
-bool onOffValue(long argc, t_atom *argv, bool *on) {
-    t_atom_long value = 0;
-    if (!integerValue(argc, argv, &value)) return false;
-    *on = value == 1;
-    return true;
-}
+using zelexternals::integerSetting;
+using zelexternals::numberSetting;
+using zelexternals::onOffSetting;
 
 t_max_err returnLong(long *argc, t_atom **argv, t_atom_long value) {
     char alloc = 0;
@@ -100,9 +72,9 @@ t_max_err integerFieldGet(t_artnet_controller *x, void *, long *argc, t_atom **a
     return returnLong(argc, argv, (*x->controller).*Field);
 }
 template <std::int32_t zelartnet::Controller::*Field>
-t_max_err integerFieldSet(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err integerFieldSet(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     t_atom_long value = 0;
-    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
+    if (!integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     (*x->controller).*Field = static_cast<std::int32_t>(value);
     return MAX_ERR_NONE;
@@ -114,9 +86,9 @@ t_max_err onOffFieldGet(t_artnet_controller *x, void *, long *argc, t_atom **arg
     return returnLong(argc, argv, (*x->controller).*Field ? 1 : 0);
 }
 template <bool zelartnet::Controller::*Field>
-t_max_err onOffFieldSet(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err onOffFieldSet(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
-    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
+    if (!onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     (*x->controller).*Field = on;
     return MAX_ERR_NONE;
@@ -129,9 +101,9 @@ t_max_err num_universes_get(t_artnet_controller *x, void *, long *argc, t_atom *
     const t_atom_long count = x->controller->channelCount;
     return returnLong(argc, argv, (count + channelsPerUniverse - 1) / channelsPerUniverse);
 }
-t_max_err num_universes_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err num_universes_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     t_atom_long value = 0;
-    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
+    if (!integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
     // The host's clip filter bounds the sizes already; the setter bounds them
     // again because a wrong size here would be a wrong allocation, not a wrong
     // setting.
@@ -144,9 +116,9 @@ t_max_err num_channels_get(t_artnet_controller *x, void *, long *argc, t_atom **
     Guard guard(x->mutex);
     return returnLong(argc, argv, x->controller->channelCount);
 }
-t_max_err num_channels_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err num_channels_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     t_atom_long value = 0;
-    if (!integerValue(argc, argv, &value)) return MAX_ERR_NONE;
+    if (!integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
     const t_atom_long channels = std::clamp<t_atom_long>(value, 1, maxChannels);
     Guard guard(x->mutex);
     return resizeChannels(x, channels);
@@ -158,9 +130,9 @@ t_max_err unicast_get(t_artnet_controller *x, void *, long *argc, t_atom **argv)
     Guard guard(x->mutex);
     return returnLong(argc, argv, x->controller->unicast ? 1 : 0);
 }
-t_max_err unicast_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err unicast_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
-    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
+    if (!onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     {
         Guard guard(x->mutex);
         x->controller->unicast = on;
@@ -202,9 +174,9 @@ t_max_err enabled_get(t_artnet_controller *x, void *, long *argc, t_atom **argv)
     Guard guard(x->mutex);
     return returnLong(argc, argv, x->enabled);
 }
-t_max_err enabled_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err enabled_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
-    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
+    if (!onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     // Neither starts nor stops the clock: a running clock stops at its next
     // tick, and only setting the mode starts it again.
     Guard guard(x->mutex);
@@ -216,9 +188,9 @@ t_max_err blackout_get(t_artnet_controller *x, void *, long *argc, t_atom **argv
     Guard guard(x->mutex);
     return returnLong(argc, argv, x->controller->blackout ? 1 : 0);
 }
-t_max_err blackout_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err blackout_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
-    if (!onOffValue(argc, argv, &on)) return MAX_ERR_NONE;
+    if (!onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     bool output = false;
     {
         Guard guard(x->mutex);
@@ -233,11 +205,13 @@ t_max_err mode_get(t_artnet_controller *x, void *, long *argc, t_atom **argv) {
     Guard guard(x->mutex);
     return returnLong(argc, argv, x->mode);
 }
-t_max_err mode_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err mode_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     // Stored whole, so that what reads back is what decides: a value past 32
     // bits is no mode, rather than a mode by its low bits.
     t_atom_long mode = 0;
-    if (!integerValue(argc, argv, &mode)) return MAX_ERR_NONE;
+    if (!integerSetting(&x->header, attr, argc, argv, &mode)) return MAX_ERR_NONE;
+    // Greyed first: an output below that throws leaves the inspector right.
+    grey(x, "framerate", mode != ARTNET_MODE_FORCED_FRAMERATE);
     bool output = false;
     {
         Guard guard(x->mutex);
@@ -249,7 +223,6 @@ t_max_err mode_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
             clock_unset(x->tickClock);
         }
     }
-    grey(x, "framerate", mode != ARTNET_MODE_FORCED_FRAMERATE);
     if (output) outlet_bang(x->sendOutlet);
     return MAX_ERR_NONE;
 }
@@ -261,9 +234,9 @@ t_max_err framerate_get(t_artnet_controller *x, void *, long *argc, t_atom **arg
     atom_setfloat(*argv, x->framerate);
     return MAX_ERR_NONE;
 }
-t_max_err framerate_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
+t_max_err framerate_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
     double rate = 0;
-    if (!numberValue(argc, argv, &rate)) return MAX_ERR_NONE;
+    if (!numberSetting(&x->header, attr, argc, argv, &rate)) return MAX_ERR_NONE;
     // A pending tick keeps its time; the new period applies from its re-arm.
     Guard guard(x->mutex);
     x->framerate = rate;
@@ -280,30 +253,36 @@ constexpr std::size_t storage = offsetof(t_artnet_controller, controllerAttribut
 const char *const modeNames =
     "\"On Bang Only\" \"On Update Only\" \"On Change Only\" \"Automatic\" \"Forced Framerate\"";
 
+using zelexternals::atEdge;
+
 const AttributeDeclaration attributes[] = {
     {"universe", "char", "Start Universe", nullptr, true, 0, 15, storage,
-     integerFieldGet<&Controller::startUniverse>, integerFieldSet<&Controller::startUniverse>},
+     atEdge<integerFieldGet<&Controller::startUniverse>>,
+     atEdge<integerFieldSet<&Controller::startUniverse>>},
     {"subnet", "char", "Start Sub-Net", nullptr, true, 0, 15, storage,
-     integerFieldGet<&Controller::startSubnet>, integerFieldSet<&Controller::startSubnet>},
-    {"net", "char", "Start Net", nullptr, true, 0, 127, storage, integerFieldGet<&Controller::startNet>,
-     integerFieldSet<&Controller::startNet>},
-    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage, num_universes_get,
-     num_universes_set},
-    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage, num_channels_get,
-     num_channels_set},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, unicast_get, unicast_set},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, unicast_ip_get, unicast_ip_set},
+     atEdge<integerFieldGet<&Controller::startSubnet>>, atEdge<integerFieldSet<&Controller::startSubnet>>},
+    {"net", "char", "Start Net", nullptr, true, 0, 127, storage,
+     atEdge<integerFieldGet<&Controller::startNet>>, atEdge<integerFieldSet<&Controller::startNet>>},
+    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32512, storage,
+     atEdge<num_universes_get>, atEdge<num_universes_set>},
+    {"num_channels", "atom_long", "Channel Count", nullptr, true, 1, 16646144, storage,
+     atEdge<num_channels_get>, atEdge<num_channels_set>},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, storage, atEdge<unicast_get>,
+     atEdge<unicast_set>},
+    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, storage, atEdge<unicast_ip_get>,
+     atEdge<unicast_ip_set>},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0, storage,
-     onOffFieldGet<&Controller::altBroadcast>, onOffFieldSet<&Controller::altBroadcast>},
+     atEdge<onOffFieldGet<&Controller::altBroadcast>>, atEdge<onOffFieldSet<&Controller::altBroadcast>>},
     {"enabled", "char", "Output Enabled", "onoff", false, 0, 0, offsetof(t_artnet_controller, enabled),
-     enabled_get, enabled_set},
-    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, blackout_get, blackout_set},
+     atEdge<enabled_get>, atEdge<enabled_set>},
+    {"blackout", "char", "Blackout Enabled", "onoff", false, 0, 0, storage, atEdge<blackout_get>,
+     atEdge<blackout_set>},
     {"sync_universes", "char", "Sync Universes", "onoff", false, 0, 0, storage,
-     onOffFieldGet<&Controller::syncUniverses>, onOffFieldSet<&Controller::syncUniverses>},
-    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode), mode_get,
-     mode_set, modeNames},
+     atEdge<onOffFieldGet<&Controller::syncUniverses>>, atEdge<onOffFieldSet<&Controller::syncUniverses>>},
+    {"mode", "char", "Output Mode", "enumindex", false, 0, 0, offsetof(t_artnet_controller, mode),
+     atEdge<mode_get>, atEdge<mode_set>, modeNames},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
-     offsetof(t_artnet_controller, framerate), framerate_get, framerate_set},
+     offsetof(t_artnet_controller, framerate), atEdge<framerate_get>, atEdge<framerate_set>},
 };
 
 }  // namespace

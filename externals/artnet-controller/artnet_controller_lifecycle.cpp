@@ -66,24 +66,27 @@ void applyDefaults(t_artnet_controller *x) {
     object_attr_setfloat(o, gensym("framerate"), 44);
 }
 
+bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
+    x->sendOutlet = outlet_new(x, "bang");
+    x->tickClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_controller_tick>()));
+    if (!connect(x)) return false;
+    applyDefaults(x);
+    attr_args_process(x, static_cast<short>(argc), argv);
+    return true;
+}
+
 }  // namespace
 
 void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
     auto *x = static_cast<t_artnet_controller *>(object_alloc(artnet_controller_class()));
     if (!x) return nullptr;
     constructMembers(x);
-
-    x->sendOutlet = outlet_new(x, "bang");
-    x->tickClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod(artnet_controller_tick)));
-
-    if (!connect(x)) {
-        // Runs artnet_controller_free, which copes with the missing Controller.
+    bool made = false;
+    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
+        // Runs artnet_controller_free, which copes with whatever was made.
         freeobject(&x->header);
         return nullptr;
     }
-
-    applyDefaults(x);
-    attr_args_process(x, static_cast<short>(argc), argv);
     return x;
 }
 

@@ -14,8 +14,8 @@ t_class *artnet_controller_class() {
 extern "C" C74_EXPORT int main(void) {
     common_symbols_gettable();
 
-    t_class *c = class_new("zel.artnet.controller", zelexternals::asMethod(artnet_controller_new),
-                           zelexternals::asMethod(artnet_controller_free),
+    t_class *c = class_new("zel.artnet.controller", zelexternals::asMethod<artnet_controller_new>(),
+                           zelexternals::asMethod<artnet_controller_free>(),
                            static_cast<long>(sizeof(t_artnet_controller)), nullptr, A_GIMME, 0);
 
     artnet_controller_register_messages(c);

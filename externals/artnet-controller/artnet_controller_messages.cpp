@@ -170,8 +170,8 @@ bool artnet_controller_tick_locked(t_artnet_controller *x) {
     // A tick that finds output off does not re-arm: timed output then stays
     // stopped until the mode is set again.
     if (x->closing || x->enabled != 1) return false;
-    sendChannels(x);
-    // Re-armed before the bang, so that a patch reacting to the bang (say, by
+    // Re-armed before the output and the bang: a send that throws then leaves
+    // the timed output running, and a patch reacting to the bang (say, by
     // setting another mode, which unsets the clock) has the last word.
     if (x->mode == ARTNET_MODE_AUTOMATIC) {
         clock_delay(x->tickClock, ARTNET_KEEP_ALIVE_MS);
@@ -181,6 +181,7 @@ bool artnet_controller_tick_locked(t_artnet_controller *x) {
         const double rate = x->framerate > 0.0 ? x->framerate : 0.001;
         clock_fdelay(x->tickClock, 1000.0 / rate);
     }
+    sendChannels(x);
     return true;
 }
 
@@ -194,12 +195,13 @@ void artnet_controller_tick(t_artnet_controller *x) {
 }
 
 void artnet_controller_register_messages(t_class *c) {
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_assist), "assist", A_CANT, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_bang), "bang", 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_list), "list", A_GIMME, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_int), "int", A_LONG, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_float), "float", A_FLOAT, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_set), "set", A_GIMME, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_channel), "channel", A_LONG, A_LONG, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_controller_setchannel), "setchannel", A_LONG, A_LONG, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_assist>(), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_bang>(), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_list>(), "list", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_int>(), "int", A_LONG, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_float>(), "float", A_FLOAT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_set>(), "set", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_channel>(), "channel", A_LONG, A_LONG, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_setchannel>(), "setchannel", A_LONG, A_LONG,
+                    0);
 }

@@ -9,6 +9,7 @@
 // thread; everything they share with the I/O thread lives in the store.
 #pragma once
 
+#include "announcement_budget.h"
 #include "as_method.h"
 #include "max_api.h"
 
@@ -32,7 +33,12 @@ struct t_artnet_in {
     bool delivering;
     void *dataOutlet;     // left: the channel values
     void *addressOutlet;  // middle: the Port-Address
-    void *infoOutlet;     // right: "source" and "stats"
+    void *infoOutlet;     // right: "source", "source_overflow" and "stats"
+    // The `source` lines of the main thread's deliveries, and the clock that
+    // wakes a delivery to say how many senders a second held back, should
+    // none come by itself.
+    zelartnet_in::AnnouncementBudget announcements;
+    t_clock *overflowClock;
 
     // Attribute values, as the inspector reads them.
     t_atom_long net;
@@ -54,6 +60,8 @@ void artnet_in_register_messages(t_class *c);
 
 // The queue element's function: puts out what the store has due.
 void artnet_in_deliver(t_artnet_in *x);
+// The overflow clock's function (scheduler thread): asks for a delivery.
+void artnet_in_overflow_due(t_artnet_in *x);
 
 // Universes taken from the store per delivery; more wait for the next one, so a
 // large window never holds the main thread for long nor needs a large buffer.

@@ -5,6 +5,7 @@
 #include "artnet_in.h"
 #include "atom_text.h"
 #include "attribute_table.h"
+#include "number_setting.h"
 
 #include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
@@ -16,11 +17,6 @@ namespace {
 
 bool hasValue(long argc, t_atom *argv) {
     return argc > 0 && argv;
-}
-
-// "On" is an integer reading of exactly 1; 2 and -1 are off like 0.
-bool isOn(long argc, t_atom *argv) {
-    return hasValue(argc, argv) && atom_getlong(argv) == 1;
 }
 
 t_atom_long bounded(t_atom_long value, t_atom_long low, t_atom_long high) {
@@ -35,44 +31,50 @@ void applyWindow(t_artnet_in *x) {
     x->store->setWindow(static_cast<std::int32_t>(first), static_cast<std::int32_t>(x->num_universes));
 }
 
-t_max_err universe_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    x->universe = bounded(atom_getlong(argv), 0, 15);
+t_max_err universe_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    t_atom_long value = 0;
+    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
+    x->universe = bounded(value, 0, 15);
     applyWindow(x);
     return MAX_ERR_NONE;
 }
 
-t_max_err subnet_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    x->subnet = bounded(atom_getlong(argv), 0, 15);
+t_max_err subnet_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    t_atom_long value = 0;
+    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
+    x->subnet = bounded(value, 0, 15);
     applyWindow(x);
     return MAX_ERR_NONE;
 }
 
-t_max_err net_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    x->net = bounded(atom_getlong(argv), 0, 127);
+t_max_err net_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    t_atom_long value = 0;
+    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
+    x->net = bounded(value, 0, 127);
     applyWindow(x);
     return MAX_ERR_NONE;
 }
 
-t_max_err num_universes_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    x->num_universes = bounded(atom_getlong(argv), 1, ARTNET_IN_PORT_ADDRESSES);
+t_max_err num_universes_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    t_atom_long value = 0;
+    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
+    x->num_universes = bounded(value, 1, ARTNET_IN_PORT_ADDRESSES);
     applyWindow(x);
     return MAX_ERR_NONE;
 }
 
-t_max_err enabled_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    x->enabled = isOn(argc, argv) ? 1 : 0;
+t_max_err enabled_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    bool on = false;
+    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
+    x->enabled = on ? 1 : 0;
     x->store->setEnabled(x->enabled != 0);
     return MAX_ERR_NONE;
 }
 
-t_max_err changes_only_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    x->changes_only = isOn(argc, argv) ? 1 : 0;
+t_max_err changes_only_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    bool on = false;
+    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
+    x->changes_only = on ? 1 : 0;
     x->store->setChangesOnly(x->changes_only != 0);
     return MAX_ERR_NONE;
 }
@@ -98,20 +100,23 @@ t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
 
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_in>;
 
+using zelexternals::atEdge;
+
 const AttributeDeclaration attributes[] = {
     {"universe", "atom_long", "Start Universe", nullptr, true, 0, 15, offsetof(t_artnet_in, universe),
-     nullptr, universe_set},
+     nullptr, atEdge<universe_set>},
     {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet), nullptr,
-     subnet_set},
-    {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), nullptr, net_set},
+     atEdge<subnet_set>},
+    {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), nullptr,
+     atEdge<net_set>},
     {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32768,
-     offsetof(t_artnet_in, num_universes), nullptr, num_universes_set},
+     offsetof(t_artnet_in, num_universes), nullptr, atEdge<num_universes_set>},
     {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), nullptr,
-     enabled_set},
+     atEdge<enabled_set>},
     {"changes_only", "char", "Changes Only", "onoff", false, 0, 0, offsetof(t_artnet_in, changes_only),
-     nullptr, changes_only_set},
+     nullptr, atEdge<changes_only_set>},
     {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip), nullptr,
-     source_ip_set},
+     atEdge<source_ip_set>},
 };
 
 }  // namespace

@@ -18,9 +18,11 @@ void constructMembers(t_artnet_in *x) {
     new (&x->store) Store();
     new (&x->link) Link();
     new (&x->deliveries) Deliveries();
+    new (&x->announcements) zelartnet_in::AnnouncementBudget();
 }
 
 void destroyMembers(t_artnet_in *x) {
+    x->announcements.~AnnouncementBudget();
     x->deliveries.~Deliveries();
     x->link.~Link();
     x->store.~Store();
@@ -41,26 +43,20 @@ void applyDefaults(t_artnet_in *x) {
     object_attr_setsym(o, gensym("source_ip"), gensym(""));
 }
 
-}  // namespace
-
-void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_in *>(object_alloc(artnet_in_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-
+bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
     // Right to left: the last outlet made is the leftmost.
     x->infoOutlet = outlet_new(x, nullptr);
     x->addressOutlet = outlet_new(x, "int");
     x->dataOutlet = outlet_new(x, "list");
-    x->deliveryQelem = qelem_new(x, zelexternals::asMethod(artnet_in_deliver));
+    x->deliveryQelem = qelem_new(x, zelexternals::asMethod<artnet_in_deliver>());
+    x->overflowClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_in_overflow_due>()));
 
     try {
         x->store = std::make_shared<zelartnet_in::UniverseStore>();
         x->deliveries.reserve(ARTNET_IN_UNIVERSES_PER_DELIVERY);
     } catch (const std::bad_alloc &) {
         object_error(&x->header, "cannot allocate the frame store");
-        freeobject(&x->header);
-        return nullptr;
+        return false;
     }
     // Settled before the engine can offer anything.
     applyDefaults(x);
@@ -71,7 +67,20 @@ void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
     x->link = zelartnet_in::EngineLink::connect(x->store, &error);
     if (!x->link) {
         object_error(&x->header, "%s", error.c_str());
-        // Runs artnet_in_free, which copes with the missing link.
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
+    auto *x = static_cast<t_artnet_in *>(object_alloc(artnet_in_class()));
+    if (!x) return nullptr;
+    constructMembers(x);
+    bool made = false;
+    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
+        // Runs artnet_in_free, which copes with whatever was made.
         freeobject(&x->header);
         return nullptr;
     }
@@ -82,6 +91,12 @@ void artnet_in_free(t_artnet_in *x) {
     // No wake after this, so the queue element can go; a delivery running on
     // the I/O thread may still store into the store, which it keeps alive.
     if (x->store) x->store->setWake(nullptr, nullptr);
+    // Before the queue element, which its function sets; freeing it waits for
+    // a call that is running.
+    if (x->overflowClock) {
+        freeobject(reinterpret_cast<t_object *>(x->overflowClock));
+        x->overflowClock = nullptr;
+    }
     if (x->deliveryQelem) {
         qelem_free(x->deliveryQelem);
         x->deliveryQelem = nullptr;

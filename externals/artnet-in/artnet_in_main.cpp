@@ -14,8 +14,8 @@ t_class *artnet_in_class() {
 extern "C" C74_EXPORT int main(void) {
     common_symbols_gettable();
 
-    t_class *c = class_new("zel.artnet.in", zelexternals::asMethod(artnet_in_new),
-                           zelexternals::asMethod(artnet_in_free), static_cast<long>(sizeof(t_artnet_in)),
+    t_class *c = class_new("zel.artnet.in", zelexternals::asMethod<artnet_in_new>(),
+                           zelexternals::asMethod<artnet_in_free>(), static_cast<long>(sizeof(t_artnet_in)),
                            nullptr, A_GIMME, 0);
 
     artnet_in_register_messages(c);

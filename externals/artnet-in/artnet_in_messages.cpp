@@ -9,6 +9,7 @@
 #include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -24,10 +25,11 @@ Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
     return static_cast<Outlet>(outlet);
 }
 
-// Right to left, as Max sends: the senders new on the universe, then its
-// Port-Address, then its channel values.
-void putOut(t_artnet_in *x, const Delivery &d) {
+// Right to left, as Max sends: the senders new on the universe (those the
+// budget admits), then its Port-Address, then its channel values.
+void putOut(t_artnet_in *x, const Delivery &d, double nowMs) {
     for (std::size_t i = 0; i < d.newSourceCount; ++i) {
+        if (!x->announcements.admit(nowMs)) continue;
         const std::string ip = zelartnet::Ipv4Address(d.newSources[i]).toString();
         t_atom source[2];
         atom_setsym(&source[0], gensym(ip.c_str()));
@@ -54,7 +56,7 @@ void artnet_in_bang(t_artnet_in *x) {
     for (std::int32_t next = 0; next < x->store->count();) {
         next = x->store->snapshot(next, frames, ARTNET_IN_UNIVERSES_PER_DELIVERY);
         x->store->countDelivered(dataCount(frames));
-        for (const Delivery &d : frames) putOut(x, d);
+        for (const Delivery &d : frames) putOut(x, d, static_cast<double>(gettime()));
     }
 }
 
@@ -79,7 +81,7 @@ void artnet_in_assist(t_artnet_in *, void *, long m, long a, char *s) {
     if (m == ASSIST_OUTLET) {
         text = a == 0   ? "list: the channel values of one universe"
                : a == 1 ? "int: the Port-Address of the list that follows"
-                        : "source <ip> <port-address>, stats";
+                        : "source <ip> <port-address>, source_overflow <count>, stats";
     }
     std::snprintf(s, 512, "%s", text);
 }
@@ -93,17 +95,36 @@ void artnet_in_deliver(t_artnet_in *x) {
         qelem_set(x->deliveryQelem);
         return;
     }
-    x->delivering = true;
+    // Cleared however the delivery ends, so that one which threw does not
+    // stop every later one.
+    struct Delivering {
+        t_artnet_in *x;
+        explicit Delivering(t_artnet_in *box) : x(box) { x->delivering = true; }
+        ~Delivering() { x->delivering = false; }
+    } delivering(x);
+    const double now = static_cast<double>(gettime());
     const bool more = x->store->take(x->deliveries, ARTNET_IN_UNIVERSES_PER_DELIVERY);
-    x->store->countDelivered(dataCount(x->deliveries));
-    for (const Delivery &d : x->deliveries) putOut(x, d);
-    x->delivering = false;
     if (more) qelem_set(x->deliveryQelem);
+    x->store->countDelivered(dataCount(x->deliveries));
+    // The senders a second that is over held back, before anything newer.
+    if (const std::uint64_t held = x->announcements.takeHeldBack(now)) {
+        t_atom count;
+        atom_setlong(&count, static_cast<t_atom_long>(held));
+        outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("source_overflow"), 1, &count);
+    }
+    for (const Delivery &d : x->deliveries) putOut(x, d, now);
+    if (x->announcements.holdsBack()) {
+        clock_fdelay(x->overflowClock, std::max(0.0, x->announcements.secondEndsAt() - now));
+    }
+}
+
+void artnet_in_overflow_due(t_artnet_in *x) {
+    qelem_set(x->deliveryQelem);
 }
 
 void artnet_in_register_messages(t_class *c) {
-    class_addmethod(c, zelexternals::asMethod(artnet_in_assist), "assist", A_CANT, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_in_bang), "bang", 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_in_clear), "clear", 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_in_stats), "stats", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_assist>(), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_bang>(), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_clear>(), "clear", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_in_stats>(), "stats", 0);
 }

@@ -7,6 +7,7 @@
 #include "artnet_nodes.h"
 #include "atom_text.h"
 #include "attribute_table.h"
+#include "number_setting.h"
 
 #include "artnet/engine/ipv4_address.h"
 
@@ -21,26 +22,21 @@ bool hasValue(long argc, t_atom *argv) {
     return argc > 0 && argv;
 }
 
-// "On" is an integer reading of exactly 1; 2 and -1 are off like 0.
-bool isOn(long argc, t_atom *argv) {
-    return hasValue(argc, argv) && atom_getlong(argv) == 1;
-}
-
 void grey(t_artnet_nodes *x, const char *name, bool disabled) {
     object_attr_setdisabled(&x->header, gensym(name), disabled ? 1 : 0);
 }
 
-t_max_err timeout_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const t_atom_long ms = atom_getlong(argv);
+t_max_err timeout_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
+    t_atom_long ms = 0;
+    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &ms)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     x->timeout = ms < 1 ? 1 : (ms > 60000 ? 60000 : ms);
     return MAX_ERR_NONE;
 }
 
-t_max_err auto_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const bool on = isOn(argc, argv);
+t_max_err auto_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
+    bool on = false;
+    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     if (!x->ready) {
         // Creation starts the polls once every box argument has applied.
         x->auto_poll = on ? 1 : 0;
@@ -50,9 +46,9 @@ t_max_err auto_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
     return MAX_ERR_NONE;
 }
 
-t_max_err unicast_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const bool on = isOn(argc, argv);
+t_max_err unicast_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
+    bool on = false;
+    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     {
         Guard guard(x->mutex);
         x->unicast = on ? 1 : 0;
@@ -78,26 +74,29 @@ t_max_err unicast_ip_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
     return MAX_ERR_NONE;
 }
 
-t_max_err alt_broadcast_ip_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+t_max_err alt_broadcast_ip_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
+    bool on = false;
+    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->alt_broadcast_ip = isOn(argc, argv) ? 1 : 0;
+    x->alt_broadcast_ip = on ? 1 : 0;
     return MAX_ERR_NONE;
 }
 
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_nodes>;
 
+using zelexternals::atEdge;
+
 const AttributeDeclaration attributes[] = {
     {"timeout", "atom_long", "Reply Timeout (ms)", nullptr, true, 1, 60000, offsetof(t_artnet_nodes, timeout),
-     nullptr, timeout_set},
+     nullptr, atEdge<timeout_set>},
     {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll), nullptr,
-     auto_set},
+     atEdge<auto_set>},
     {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), nullptr,
-     unicast_set},
+     atEdge<unicast_set>},
     {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_nodes, unicast_ip),
-     nullptr, unicast_ip_set},
+     nullptr, atEdge<unicast_ip_set>},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr, alt_broadcast_ip_set},
+     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr, atEdge<alt_broadcast_ip_set>},
 };
 
 }  // namespace

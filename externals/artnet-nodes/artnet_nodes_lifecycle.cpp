@@ -48,32 +48,23 @@ void freeClock(t_artnet_nodes *x, t_clock *&clock) {
     clock = nullptr;
 }
 
-}  // namespace
-
-void *artnet_nodes_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_nodes *>(object_alloc(artnet_nodes_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-
+bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
     x->outlet = outlet_new(x, nullptr);
-    x->gatherClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod(artnet_nodes_gather_end)));
-    x->pollClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod(artnet_nodes_poll_tick)));
+    x->gatherClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_nodes_gather_end>()));
+    x->pollClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_nodes_poll_tick>()));
     x->pollSeed = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(x) >> 4) ^ 0x9E3779B9u;
 
     try {
         x->store = std::make_shared<zelartnet_nodes::NodeStore>();
     } catch (const std::bad_alloc &) {
         object_error(&x->header, "cannot allocate the node list");
-        freeobject(&x->header);
-        return nullptr;
+        return false;
     }
     std::string error;
     x->link = zelartnet_nodes::EngineLink::connect(x->store, &error);
     if (!x->link) {
         object_error(&x->header, "%s", error.c_str());
-        // Runs artnet_nodes_free, which copes with the missing link.
-        freeobject(&x->header);
-        return nullptr;
+        return false;
     }
     // `auto` last among the box's arguments would poll before the target is
     // known, so it applies once every argument has.
@@ -81,6 +72,21 @@ void *artnet_nodes_new(t_symbol *, long argc, t_atom *argv) {
     attr_args_process(x, static_cast<short>(argc), argv);
     x->ready = true;
     if (x->auto_poll) artnet_nodes_set_auto(x, true);
+    return true;
+}
+
+}  // namespace
+
+void *artnet_nodes_new(t_symbol *, long argc, t_atom *argv) {
+    auto *x = static_cast<t_artnet_nodes *>(object_alloc(artnet_nodes_class()));
+    if (!x) return nullptr;
+    constructMembers(x);
+    bool made = false;
+    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
+        // Runs artnet_nodes_free, which copes with whatever was made.
+        freeobject(&x->header);
+        return nullptr;
+    }
     return x;
 }
 

@@ -14,8 +14,8 @@ t_class *artnet_nodes_class() {
 extern "C" C74_EXPORT int main(void) {
     common_symbols_gettable();
 
-    t_class *c = class_new("zel.artnet.nodes", zelexternals::asMethod(artnet_nodes_new),
-                           zelexternals::asMethod(artnet_nodes_free),
+    t_class *c = class_new("zel.artnet.nodes", zelexternals::asMethod<artnet_nodes_new>(),
+                           zelexternals::asMethod<artnet_nodes_free>(),
                            static_cast<long>(sizeof(t_artnet_nodes)), nullptr, A_GIMME, 0);
 
     artnet_nodes_register_messages(c);

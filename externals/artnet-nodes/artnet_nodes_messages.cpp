@@ -108,19 +108,21 @@ void artnet_nodes_poll_tick(t_artnet_nodes *x) {
         if (x->closing || !x->auto_poll) return;
         target = targetOf(x);
     }
-    // What answered the poll before this one counts up to here.
-    const zelartnet_nodes::Changes changes = x->store->closeInterval();
-    x->link->poll(target);
+    // Re-armed, and what changed put out, before the poll: a poll that throws
+    // then neither stops the polling nor loses the changes.
     {
         std::lock_guard<std::mutex> guard(x->mutex);
         if (!x->closing && x->auto_poll) clock_fdelay(x->pollClock, nextInterval(x));
     }
+    // What answered the poll before this one counts up to here.
+    const zelartnet_nodes::Changes changes = x->store->closeInterval();
     for (std::uint32_t address : changes.removed) {
         t_atom ip;
         atom_setsym(&ip, addressSymbol(address));
         putOut(x, "remove", {ip});
     }
     for (const Node &node : changes.added) putOut(x, "add", describe(node));
+    x->link->poll(target);
 }
 
 void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {
@@ -135,13 +137,14 @@ void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {
         }
         target = targetOf(x);
         x->store->setTracking(true);
+        // Armed before the first poll, so that a poll that throws does not
+        // stop the ones after it.
+        clock_fdelay(x->pollClock, nextInterval(x));
     }
     x->link->poll(target);
-    std::lock_guard<std::mutex> guard(x->mutex);
-    if (!x->closing && x->auto_poll) clock_fdelay(x->pollClock, nextInterval(x));
 }
 
 void artnet_nodes_register_messages(t_class *c) {
-    class_addmethod(c, zelexternals::asMethod(artnet_nodes_assist), "assist", A_CANT, 0);
-    class_addmethod(c, zelexternals::asMethod(artnet_nodes_bang), "bang", 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_nodes_assist>(), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_nodes_bang>(), "bang", 0);
 }

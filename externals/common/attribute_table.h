@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace zelexternals {
 
@@ -25,9 +26,10 @@ struct AttributeDeclaration {
     double clipMin;
     double clipMax;
     std::size_t offset;
-    Getter getter;                       // null: the host's, reading the field at offset
-    Setter setter;                       // null: the host's
-    const char *enumValues = nullptr;    // the names of an "enumindex" style
+    // Behind the edge (atEdge<F>, as_method.h), as everything the host calls.
+    EdgeFunction<std::remove_pointer_t<Getter>> getter;  // null: the host's, reading the field at offset
+    EdgeFunction<std::remove_pointer_t<Setter>> setter;  // null: the host's
+    const char *enumValues = nullptr;                    // the names of an "enumindex" style
 };
 
 template <typename Box, std::size_t N>
@@ -39,8 +41,8 @@ void declareAttributes(t_class *c, const AttributeDeclaration<Box> (&table)[N]) 
         class_addattr(c, attr);
         void *declared = class_attr_get(c, gensym(a.name));
         if (a.clip) attr_addfilter_clip(declared, a.clipMin, a.clipMax, 1, 1);
-        if (a.getter) object_method(declared, gensym("setmethod"), gensym("get"), asMethod(a.getter));
-        if (a.setter) object_method(declared, gensym("setmethod"), gensym("set"), asMethod(a.setter));
+        if (a.getter) object_method(declared, gensym("setmethod"), gensym("get"), a.getter.asMethod());
+        if (a.setter) object_method(declared, gensym("setmethod"), gensym("set"), a.setter.asMethod());
         if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
         if (a.enumValues) class_attr_addattr_parse(c, a.name, "enumvals", gensym("atom"), 0, a.enumValues);
         class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym_tr(a.label));

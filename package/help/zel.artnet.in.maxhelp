@@ -392,7 +392,7 @@
 						640,
 						36.0
 					],
-					"text": "Left: the channel values of one universe, exactly its Length. Middle: its Port-Address, sent just before. Right: \"source <ip> <port-address>\" when a new sender appears on a universe, and the answer to \"stats\".",
+					"text": "Left: the channel values of one universe, exactly its Length. Middle: its Port-Address, sent just before. Right: \"source <ip> <port-address>\" when a new sender appears on a universe (at most 10 a second; \"source_overflow <count>\" then says how many were not announced), and the answer to \"stats\".",
 					"linecount": 2,
 					"id": "obj-20"
 				}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace zelartnet {
@@ -34,6 +35,13 @@ std::shared_ptr<ArtNetCore> ArtNetCore::instance() {
     auto core = std::make_shared<ArtNetCore>();
     processCore = core;
     return core;
+}
+
+void ArtNetCore::throwIfSendFails() {
+    std::uint32_t left = failingSends_.load(std::memory_order_relaxed);
+    while (left > 0) {
+        if (failingSends_.compare_exchange_weak(left, left - 1)) throw std::bad_alloc();
+    }
 }
 
 ArtNetCore::ArtNetCore() {

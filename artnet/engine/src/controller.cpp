@@ -15,6 +15,7 @@ namespace zelartnet {
 Controller::Controller(std::shared_ptr<ArtNetCore> engine) : core(std::move(engine)) {}
 
 Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t length) {
+    core->throwIfSendFails();
     SendReport report;
     report.universes = (length + PacketArtOutput::maxLength - 1) / PacketArtOutput::maxLength;
     if (length > 0) {

@@ -45,6 +45,7 @@ ListenerShare::~ListenerShare() {
 }
 
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
+    core.throwIfSendFails();
     ArtNetUdpService& service = core.udpService();
     const boost::asio::ip::udp::endpoint to =
         unicast        ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),

@@ -1,9 +1,10 @@
 // What a box puts out for the datagrams it receives: its window of
 // Port-Addresses, every Length, `changes_only`, `bang`, `clear`, the source
-// filter and the "source" messages.
+// filter, the "source" messages and their bound of ten a second.
 
 #include "in_test_support.h"
 
+#include <memory>
 #include <string>
 
 namespace in_test {
@@ -223,7 +224,9 @@ TEST_F(Receive, EachNewSenderOnAUniverseIsAnnouncedOnceBeforeItsData) {
 
     // Known senders are not announced again; a sender beyond the eight kept per
     // universe pushes out the one heard from least recently, which is new when
-    // it comes back.
+    // it comes back. (A second later, so that the ten announcements a second
+    // allows cover what follows.)
+    host().advance(1000);
     box.clear_events();
     const char *more[] = {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13",
                           "127.0.0.14", "127.0.0.15", "127.0.0.16"};
@@ -252,6 +255,44 @@ TEST_F(Receive, EachNewSenderOnAUniverseIsAnnouncedOnceBeforeItsData) {
     ASSERT_EQ(announced.size(), std::size(more) + 2);
     EXPECT_EQ(announced[std::size(more)], "source 127.0.0.17 0");
     EXPECT_EQ(announced[std::size(more) + 1], "source 127.0.0.10 0");
+}
+
+// A flood of new senders (spoofed ones cost nothing) puts at most ten "source"
+// lines a second into the patch; once the second is over, one line counts the
+// senders it did not announce. Those stay unannounced; a sender new in a later
+// second is announced again.
+TEST_F(Receive, AtMostTenSendersASecondAreAnnouncedAndTheOthersCounted) {
+    if (underWine()) GTEST_SKIP() << "Wine sends every loopback datagram from 127.0.0.1";
+    constexpr unsigned flood = 30;
+    Box &box = create("zel.artnet.in @num_universes 30");
+    std::vector<std::unique_ptr<Sender>> senders;
+    for (unsigned i = 0; i < flood; ++i) {
+        senders.push_back(std::make_unique<Sender>(("127.0.0." + std::to_string(20 + i)).c_str()));
+        senders.back()->send(i, pattern(4, i));
+    }
+    receiveAndDeliver(box, flood);
+    std::vector<std::string> expected;
+    for (unsigned i = 0; i < 10; ++i) {
+        expected.push_back("source 127.0.0." + std::to_string(20 + i) + " " + std::to_string(i));
+    }
+    EXPECT_EQ(infoTexts(box), expected) << "the first ten, in Port-Address order";
+    EXPECT_EQ(outputs(box).size(), flood) << "every universe's data goes out all the same";
+
+    host().advance(999);
+    EXPECT_EQ(infoTexts(box), expected) << "the second is not over";
+    host().advance(1);
+    expected.push_back("source_overflow 20");
+    EXPECT_EQ(infoTexts(box), expected);
+
+    // A held-back sender stays unannounced; a new one is announced at once.
+    senders[25]->send(25, pattern(4, 100));
+    Sender late("127.0.0.60");
+    late.send(0, pattern(4, 101));
+    receiveAndDeliver(box, flood + 2);
+    expected.push_back("source 127.0.0.60 0");
+    EXPECT_EQ(infoTexts(box), expected);
+    host().advance(5000);
+    EXPECT_EQ(infoTexts(box), expected) << "nothing held back, nothing to count";
 }
 
 }  // namespace

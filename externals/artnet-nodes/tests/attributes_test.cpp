@@ -1,7 +1,10 @@
 // What the host sees of the class, the defaults and the destination attributes,
-// which take and refuse what the controller's take and refuse.
+// which take and refuse what the controller's take and refuse; and the rule for
+// a value that is no number, which all three Art-Net boxes share.
 
 #include "nodes_test_support.h"
+
+#include <limits>
 
 namespace nodes_test {
 namespace {
@@ -67,6 +70,73 @@ TEST_F(Attributes, TimeoutIsClippedToOneMillisecondUpToAMinute) {
     for (const auto &[value, expected] : cases) {
         box.set_attr("timeout", maxhost::atoms(value));
         EXPECT_EQ(maxhost::atoms_text(box.get_attr("timeout")), expected) << value;
+    }
+}
+
+// Every numeric attribute of the three boxes: a symbol, NaN, an infinity or an
+// empty atom, as an attribute set or as a message, leaves the value as it was
+// and posts one error line that names the attribute and the value. (Read as a
+// number, "timeout nan" would poll for 1 ms and "universe foo" would listen to
+// universe 0.)
+TEST_F(Attributes, NoNumberLeavesEveryNumericAttributeOfEveryBoxAsItWasAndSaysSo) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<Atoms, const char *> refused[] = {
+        {maxhost::atoms("foo"), "\"foo\""},
+        {maxhost::atoms(nan), "\"nan\""},
+        {maxhost::atoms(inf), "\"inf\""},
+        {maxhost::atoms(-inf), "\"-inf\""},
+        {Atoms{maxhost::make_empty_atom()}, "\"\""},
+    };
+    // Each attribute first gets a value other than its default, so that a
+    // refused value read as 0 or 1 would show.
+    const struct {
+        const char *box;
+        const char *attribute;
+        Atoms value;
+        const char *readBack;
+    } cases[] = {
+        {"zel.artnet.controller @mode 0", "universe", maxhost::atoms(7), "7"},
+        {"zel.artnet.controller @mode 0", "subnet", maxhost::atoms(9), "9"},
+        {"zel.artnet.controller @mode 0", "net", maxhost::atoms(100), "100"},
+        {"zel.artnet.controller @mode 0", "num_universes", maxhost::atoms(3), "3"},
+        {"zel.artnet.controller @mode 0", "num_channels", maxhost::atoms(700), "700"},
+        {"zel.artnet.controller @mode 0", "unicast", maxhost::atoms(0), "0"},
+        {"zel.artnet.controller @mode 0", "alt_broadcast_ip", maxhost::atoms(1), "1"},
+        {"zel.artnet.controller @mode 0", "enabled", maxhost::atoms(0), "0"},
+        {"zel.artnet.controller @mode 0", "blackout", maxhost::atoms(1), "1"},
+        {"zel.artnet.controller @mode 0", "sync_universes", maxhost::atoms(0), "0"},
+        {"zel.artnet.controller @mode 0", "mode", maxhost::atoms(2), "2"},
+        {"zel.artnet.controller @mode 0", "framerate", maxhost::atoms(25.5), "25.5"},
+        {"zel.artnet.in", "universe", maxhost::atoms(7), "7"},
+        {"zel.artnet.in", "subnet", maxhost::atoms(9), "9"},
+        {"zel.artnet.in", "net", maxhost::atoms(100), "100"},
+        {"zel.artnet.in", "num_universes", maxhost::atoms(3), "3"},
+        {"zel.artnet.in", "enabled", maxhost::atoms(0), "0"},
+        {"zel.artnet.in", "changes_only", maxhost::atoms(0), "0"},
+        {"zel.artnet.nodes", "timeout", maxhost::atoms(250), "250"},
+        {"zel.artnet.nodes", "auto", maxhost::atoms(1), "1"},
+        {"zel.artnet.nodes", "unicast", maxhost::atoms(0), "0"},
+        {"zel.artnet.nodes", "alt_broadcast_ip", maxhost::atoms(1), "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.attribute);
+        Box &box = create(c.box);
+        box.set_attr(c.attribute, c.value);
+        ASSERT_EQ(maxhost::atoms_text(box.get_attr(c.attribute)), c.readBack);
+        const std::string className = std::string(c.box).substr(0, std::string(c.box).find(' '));
+        for (const auto &[value, text] : refused) {
+            const std::string line = className + ": " + c.attribute + ": " + text + " is not a number";
+            host().clear_console();
+            box.set_attr(c.attribute, value);
+            EXPECT_EQ(maxhost::atoms_text(box.get_attr(c.attribute)), c.readBack) << text;
+            box.send(c.attribute, value);
+            EXPECT_EQ(maxhost::atoms_text(box.get_attr(c.attribute)), c.readBack) << "message " << text;
+            std::vector<std::string> lines;
+            for (const maxhost::ConsoleLine &l : host().console()) lines.push_back(l.line());
+            EXPECT_EQ(lines, (std::vector<std::string>{line, line}));
+        }
+        host().free_box(&box);
     }
 }
 

@@ -64,6 +64,15 @@ public:
     // expires. Used by monitoring tools, not by the output boxes.
     void addInputListener(std::weak_ptr<InputListener> listener);
 
+    // For tests of the boxes, which must survive an engine that throws: the
+    // next `count` sends that boxes ask for (Controller::send, sendArtPoll)
+    // throw std::bad_alloc, as a full process would, before they change
+    // anything. Only test programs call this; nothing a patch or the network
+    // does arms it, and unarmed it costs one relaxed load per send.
+    void failNextSends(std::uint32_t count) { failingSends_.store(count); }
+    // Called first by those sends: throws while a failure is armed.
+    void throwIfSendFails();
+
     // Registry sizes including expired entries (for tests of the purge).
     std::size_t controllerEntryCount();
     std::size_t inputListenerEntryCount();
@@ -94,6 +103,7 @@ private:
     std::minstd_rand pollDelays_;   // I/O thread only
     std::uint32_t replyCount_ = 0;  // core thread only
     std::atomic<std::uint64_t> settledPolls_{0};
+    std::atomic<std::uint32_t> failingSends_{0};
     std::thread thread_;
     std::unique_ptr<ArtNetUdpService> udpService_;
 };
