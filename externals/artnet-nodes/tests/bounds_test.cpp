@@ -141,6 +141,28 @@ TEST_F(Bounds, AutoFollows1024NodesAndPutsOutTheirAddsAndRemovesInChunks) {
     EXPECT_EQ(lines.back(), "remove " + floodAddress(cap - 1));
 }
 
+TEST_F(Bounds, ANodeIsListedWithItsLowest1020PortAddresses) {
+    // 300 replies of four ports from one node: Port-Addresses 1199 down to 0.
+    std::vector<std::vector<unsigned>> ports;
+    for (unsigned k = 300; k-- > 0;) ports.push_back({4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3});
+    const std::vector<Bytes> replies = NodeReplies{{127, 0, 0, 9}, "big", "Big", ports}.encode();
+    Box &box = create("zel.artnet.nodes @timeout 1000");
+    EngineWatch engine;
+    box.send_bang();
+    zelartnet::testkit::RawSocket socket;
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        socket.sendTo(replies[i], "127.0.0.1");
+        if (i % 100 == 99) {
+            ASSERT_TRUE(engine.replies->waitFor(static_cast<int>(i + 1)));
+        }
+    }
+    host().advance(1000);
+    drain(box, 0);
+    std::string expected = "node 127.0.0.9 big Big";
+    for (int p = 0; p < 1020; ++p) expected += " " + std::to_string(p);
+    EXPECT_EQ(texts(box), std::vector<std::string>({expected, "done 1"}));
+}
+
 TEST_F(Bounds, EveryLineLeavesFromTheMainThread) {
     FakeNodes nodes({{"127.0.0.2", NodeReplies{{127, 0, 0, 2}, "a", "Node a", {{1}}}}});
     EngineWatch engine;
