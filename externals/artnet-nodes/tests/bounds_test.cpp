@@ -183,6 +183,21 @@ TEST_F(Bounds, EveryLineLeavesFromTheMainThread) {
     EXPECT_TRUE(offMain.empty()) << offMain.front();
 }
 
+TEST_F(Bounds, ABoxFreedWithLinesWaitingLeavesNothingToRun) {
+    Box &keeper = create("zel.artnet.nodes");  // keeps the engine running
+    (void)keeper;
+    EngineWatch engine;
+    for (const char *text : {"zel.artnet.nodes @timeout 10", "zel.artnet.nodes @auto 1"}) {
+        Box &box = create(text);
+        box.send_bang();
+        flood(engine, 200);
+        host().advance(3000);  // the gathering or the interval ends: lines wait
+        EXPECT_EQ(box.event_count(), 64u) << "one run so far, the rest waiting";
+        host().free_box(&box);
+        EXPECT_EQ(host().run_deferred(), 0u) << text;
+    }
+}
+
 #endif
 
 }  // namespace
