@@ -5,13 +5,17 @@
 //
 // Threads: the engine's I/O thread only offers replies to the store; messages
 // and attributes arrive on the main thread, the two clocks fire on the scheduler
-// thread. `mutex` serialises the settings and the clocks' arming between them and
-// is never held across an outlet call.
+// thread, where they only decide (end a gathering, close a poll interval) and
+// set the queue element; every line leaves from the queue element, on the main
+// thread, so that a long listing never holds up other boxes' clocks. `mutex`
+// serialises the settings and the clocks' arming between them and is never held
+// across an outlet call.
 #pragma once
 
 #include "as_method.h"
 #include "max_api.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +33,8 @@ struct t_artnet_nodes {
     bool ready;            // creation done: `auto` may poll
     t_clock *gatherClock;  // ends a gathering that `bang` started
     t_clock *pollClock;    // the next poll of `auto`
+    void *outputQelem;     // puts out the store's waiting lines
+    bool delivering;       // inside artnet_nodes_deliver
     unsigned pollSeed;     // spreads the `auto` polls over 2.5 to 3 s
     void *outlet;
 
@@ -53,6 +59,8 @@ void artnet_nodes_register_messages(t_class *c);
 // The clocks' functions (scheduler thread).
 void artnet_nodes_gather_end(t_artnet_nodes *x);
 void artnet_nodes_poll_tick(t_artnet_nodes *x);
+// The queue element's function (main thread).
+void artnet_nodes_deliver(t_artnet_nodes *x);
 
 // Starts or stops `auto` polling; the first poll goes out at once.
 void artnet_nodes_set_auto(t_artnet_nodes *x, bool on);
@@ -61,3 +69,6 @@ void artnet_nodes_set_auto(t_artnet_nodes *x, bool on);
 constexpr t_atom_long ARTNET_NODES_DEFAULT_TIMEOUT_MS = 3000;
 constexpr double ARTNET_NODES_POLL_MIN_MS = 2500;
 constexpr double ARTNET_NODES_POLL_MAX_MS = 3000;
+// Lines put out per run of the queue element; more wait for the next run, so
+// that a thousand nodes never hold the main thread for long.
+constexpr std::size_t ARTNET_NODES_LINES_PER_DELIVERY = 64;

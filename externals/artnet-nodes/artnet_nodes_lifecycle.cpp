@@ -52,6 +52,7 @@ bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
     x->outlet = outlet_new(x, nullptr);
     x->gatherClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_nodes_gather_end>()));
     x->pollClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_nodes_poll_tick>()));
+    x->outputQelem = qelem_new(x, zelexternals::asMethod<artnet_nodes_deliver>());
     x->pollSeed = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(x) >> 4) ^ 0x9E3779B9u;
 
     try {
@@ -97,6 +98,11 @@ void artnet_nodes_free(t_artnet_nodes *x) {
     }
     freeClock(x, x->gatherClock);
     freeClock(x, x->pollClock);
+    // The clocks, which set it, are gone.
+    if (x->outputQelem) {
+        qelem_free(x->outputQelem);
+        x->outputQelem = nullptr;
+    }
     // The last box's release ends the engine: its socket and both its threads.
     x->link.reset();
     x->store.reset();

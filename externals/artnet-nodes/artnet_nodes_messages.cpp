@@ -1,6 +1,7 @@
-// Messages and clocks of a zel.artnet.nodes box: `bang` polls and gathers the
-// replies for `timeout` ms, `auto` polls every 2.5 to 3 s and reports the nodes
-// that appear and vanish.
+// Messages, clocks and the queue element of a zel.artnet.nodes box: `bang` polls
+// and gathers the replies for `timeout` ms, `auto` polls every 2.5 to 3 s and
+// reports the nodes that appear and vanish; the queue element puts out what
+// the clocks found.
 //
 // Nothing here holds the box's lock while it calls the outlet: whatever is
 // connected may send straight back into this box, from inside the outlet call.
@@ -18,6 +19,7 @@
 
 namespace {
 
+using zelartnet_nodes::Line;
 using zelartnet_nodes::Node;
 
 // Our stand-in declares the outlet calls on t_outlet *, the SDK on void *: the
@@ -47,6 +49,29 @@ std::vector<t_atom> describe(const Node &node) {
         atom_setlong(&args[3 + i], node.portAddresses[i]);
     }
     return args;
+}
+
+void putOut(t_artnet_nodes *x, const Line &line) {
+    switch (line.kind) {
+    case Line::Kind::node:
+        putOut(x, "node", describe(line.node));
+        break;
+    case Line::Kind::add:
+        putOut(x, "add", describe(line.node));
+        break;
+    case Line::Kind::remove: {
+        t_atom ip;
+        atom_setsym(&ip, addressSymbol(line.node.address));
+        putOut(x, "remove", {ip});
+        break;
+    }
+    case Line::Kind::done: {
+        t_atom count;
+        atom_setlong(&count, static_cast<t_atom_long>(line.count));
+        putOut(x, "done", {count});
+        break;
+    }
+    }
 }
 
 // With the lock held.
@@ -94,11 +119,8 @@ void artnet_nodes_gather_end(t_artnet_nodes *x) {
         std::lock_guard<std::mutex> guard(x->mutex);
         if (x->closing) return;
     }
-    const std::vector<Node> nodes = x->store->finishGathering();
-    for (const Node &node : nodes) putOut(x, "node", describe(node));
-    t_atom count;
-    atom_setlong(&count, static_cast<t_atom_long>(nodes.size()));
-    putOut(x, "done", {count});
+    x->store->finishGathering();
+    qelem_set(x->outputQelem);
 }
 
 void artnet_nodes_poll_tick(t_artnet_nodes *x) {
@@ -108,21 +130,36 @@ void artnet_nodes_poll_tick(t_artnet_nodes *x) {
         if (x->closing || !x->auto_poll) return;
         target = targetOf(x);
     }
-    // Re-armed, and what changed put out, before the poll: a poll that throws
-    // then neither stops the polling nor loses the changes.
+    // What answered the poll before this one counts up to here. Re-armed, and
+    // the changes on their way out, before the poll: a poll that throws then
+    // neither stops the polling nor loses the changes.
+    x->store->closeInterval();
     {
         std::lock_guard<std::mutex> guard(x->mutex);
         if (!x->closing && x->auto_poll) clock_fdelay(x->pollClock, nextInterval(x));
     }
-    // What answered the poll before this one counts up to here.
-    const zelartnet_nodes::Changes changes = x->store->closeInterval();
-    for (std::uint32_t address : changes.removed) {
-        t_atom ip;
-        atom_setsym(&ip, addressSymbol(address));
-        putOut(x, "remove", {ip});
-    }
-    for (const Node &node : changes.added) putOut(x, "add", describe(node));
+    qelem_set(x->outputQelem);
     x->link->poll(target);
+}
+
+void artnet_nodes_deliver(t_artnet_nodes *x) {
+    // Never nested: a patch that runs the main thread's queue from inside an
+    // outlet call gets the rest with the next run.
+    if (x->delivering) {
+        qelem_set(x->outputQelem);
+        return;
+    }
+    x->delivering = true;
+    std::vector<Line> lines;
+    lines.reserve(ARTNET_NODES_LINES_PER_DELIVERY);
+    const bool more = x->store->take(lines, ARTNET_NODES_LINES_PER_DELIVERY);
+    if (x->store->takeFullNotice()) {
+        object_warn(&x->header, "more than %ld nodes answered: the others are not listed",
+                    static_cast<long>(zelartnet_nodes::maxNodes));
+    }
+    for (const Line &line : lines) putOut(x, line);
+    x->delivering = false;
+    if (more) qelem_set(x->outputQelem);
 }
 
 void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {

@@ -19,12 +19,14 @@ std::string text(const std::array<std::uint8_t, N> &field) {
 }
 
 // A node's ports as Port-Addresses: Net, Sub-Net and the port's own universe.
-// Output ports (which take Art-Net in) and input ports alike.
+// Output ports (which take Art-Net in) and input ports alike. PortTypes says
+// which of the four ports exist, NumPorts is not read: Art-Net 4 lets a
+// receiver ignore it, and nodes such as QLC+ announce four ports with a
+// NumPorts of 1.
 std::vector<std::int32_t> portAddresses(const zelartnet::PacketArtPollReply &reply) {
     const std::int32_t top = (reply.netSwitch & 0x7F) << 8 | (reply.subSwitch & 0x0F) << 4;
-    const std::size_t ports = std::min<std::size_t>(reply.numPortsLo, 4);
     std::vector<std::int32_t> out;
-    for (std::size_t i = 0; i < ports; ++i) {
+    for (std::size_t i = 0; i < reply.portTypes.size(); ++i) {
         if (reply.portTypes[i] & 0x80) out.push_back(top | (reply.swOut[i] & 0x0F));
         if (reply.portTypes[i] & 0x40) out.push_back(top | (reply.swIn[i] & 0x0F));
     }

@@ -3,6 +3,11 @@
 
 #include "nodes_test_support.h"
 
+#include "artnet/engine/ipv4_address.h"
+
+#include <array>
+#include <iterator>
+
 namespace nodes_test {
 namespace {
 
@@ -68,6 +73,55 @@ TEST_F(Gather, ABangDuringAGatheringStartsItOverAndNodesGoneSinceAreNotListed) {
     EXPECT_TRUE(texts(box).empty());
     host().advance(1);
     EXPECT_EQ(texts(box), std::vector<std::string>({"node 127.0.0.4 fake-2 \"Fake Node Two\" 7", "done 1"}));
+}
+
+// The port fields of one reply, and the Port-Addresses the node is listed with.
+struct PortCase {
+    const char *address;
+    const char *what;  // the node's long name
+    std::uint8_t numPorts;
+    std::array<std::uint8_t, 4> portTypes, swIn, swOut;
+    const char *listed;
+};
+
+TEST_F(Gather, PortsAreTheOnesPortTypesMarksWhateverNumPortsSays) {
+    const PortCase cases[] = {
+        // QLC+ 4.12 announces four outputs with a NumPorts of 1.
+        {"127.0.0.10", "QLC+ 4.12", 1, {0x80, 0x80, 0x80, 0x80}, {0, 0, 0, 0}, {0, 1, 2, 3}, "0 1 2 3"},
+        {"127.0.0.11", "NumPorts right", 2, {0x80, 0x80, 0, 0}, {0, 0, 0, 0}, {5, 6, 7, 8}, "5 6"},
+        {"127.0.0.12", "NumPorts 0", 0, {0, 0x80, 0, 0}, {0, 0, 0, 0}, {1, 9, 1, 1}, "9"},
+        {"127.0.0.13", "NumPorts too high", 4, {0x80, 0, 0, 0}, {0, 0, 0, 0}, {3, 4, 5, 6}, "3"},
+        // Input, input and output, output; the last port is neither.
+        {"127.0.0.14", "inputs too", 3, {0x40, 0xC0, 0x80, 0x00}, {1, 2, 3, 4}, {5, 6, 7, 8}, "1 2 6 7"},
+    };
+    std::vector<std::pair<const char *, NodeReplies>> nodes;
+    std::vector<std::string> expected;
+    for (const PortCase &c : cases) {
+        NodeReplies replies{{}, "case", c.what, {{}}};
+        zelartnet::Ipv4Address ip;
+        ASSERT_TRUE(zelartnet::Ipv4Address::parse(c.address, ip));
+        const std::uint32_t a = ip.toUint();
+        replies.ip = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
+                      static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+        replies.adjust = [c](zelartnet::PacketArtPollReply &r) {
+            r.numPortsLo = c.numPorts;
+            for (std::size_t i = 0; i < 4; ++i) {
+                r.portTypes[i] = c.portTypes[i];
+                r.swIn[i] = c.swIn[i];
+                r.swOut[i] = c.swOut[i];
+            }
+        };
+        nodes.emplace_back(c.address, replies);
+        expected.push_back(std::string("node ") + c.address + " case \"" + c.what + "\" " + c.listed);
+    }
+    expected.push_back("done " + std::to_string(std::size(cases)));
+    FakeNodes fake(nodes);
+    Box &box = create(std::string("zel.artnet.nodes @timeout 1000 @unicast_ip ") + cases[0].address);
+    EngineWatch engine;
+    box.send_bang();
+    ASSERT_TRUE(engine.replies->waitFor(static_cast<int>(std::size(cases))));
+    host().advance(1000);
+    EXPECT_EQ(texts(box), expected);
 }
 
 #endif

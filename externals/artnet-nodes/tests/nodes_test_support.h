@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -45,12 +46,15 @@ inline const maxhost::LoadResult &loadExternals() {
 }
 
 // What a node says about itself: one reply per entry of `ports` (BindIndex 1,
-// 2, ...), each with up to four output ports under one Net and Sub-Net.
+// 2, ...), each with up to four output ports under one Net and Sub-Net, and
+// NumPorts their number; `adjust`, when set, reshapes each reply before it is
+// encoded, as nodes that fill the port fields otherwise do.
 struct NodeReplies {
     std::array<std::uint8_t, 4> ip{};
     std::string shortName;
     std::string longName;
     std::vector<std::vector<unsigned>> ports;  // Port-Addresses per reply
+    std::function<void(zelartnet::PacketArtPollReply &)> adjust = nullptr;
 
     std::vector<Bytes> encode() const {
         std::vector<Bytes> out;
@@ -72,6 +76,7 @@ struct NodeReplies {
             r.style = 0x00;  // StNode
             r.bindIp = ip;
             r.bindIndex = static_cast<std::uint8_t>(b + 1);
+            if (adjust) adjust(r);
             std::uint8_t buffer[zelartnet::maxPacketSize];
             std::uint8_t *cursor = buffer;
             r.write(cursor);
