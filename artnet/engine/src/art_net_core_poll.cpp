@@ -50,9 +50,9 @@ void ArtNetCore::pollArrived(const DatagramSource& source) {
     std::uniform_int_distribution<long long> spread(
         0, std::chrono::duration_cast<std::chrono::microseconds>(PollResponder::maxDelay).count() - 1);
     const std::chrono::microseconds delay(spread(pollDelays_));
-    if (!pollResponder_.pollReceived({source.address, source.port}, PollResponder::Clock::now(), delay)) {
-        return;
-    }
+    bool wake = false;
+    pollResponder_.pollReceived({source.address, source.port}, PollResponder::Clock::now(), delay, &wake);
+    if (!wake) return;
     {
         std::lock_guard<std::mutex> lock(stopMutex_);
         pollWake_ = true;
