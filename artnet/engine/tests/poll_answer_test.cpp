@@ -111,6 +111,7 @@ TEST(PollAnswer, APollerGetsOurControllersAsInputsAndOurListenersAsOutputs) {
     controller->startNet = 3;
     controller->startSubnet = 4;
     controller->startUniverse = 5;
+    controller->channelCount = 1024;
     const Bytes values = pattern(1024);
     controller->send(values.data(), values.size());                      // Port-Addresses 0x345 and 0x346
     auto listener = std::make_shared<RecordingListener>(0, 1, 0, 1024);  // 16 and 17
