@@ -105,4 +105,27 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
     return report;
 }
 
+Controller::SendHealth Controller::sendHealth() const {
+    SendHealth health;
+    if (lastStream_.port == 0) return health;
+    health.destination = Ipv4Address(lastStream_.address).toString();
+    const ArtNetUdpService::DestinationHealth h = core->udpService().health(
+        boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(lastStream_.address), lastStream_.port));
+    health.failures = h.failures;
+    health.error = h.error;
+    health.recovered = h.recovered;
+    return health;
+}
+
+void Controller::setHealthWake(HealthWake wake, void* argument) {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wake_ = wake;
+    wakeArgument_ = argument;
+}
+
+void Controller::healthChanged() {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    if (wake_) wake_(wakeArgument_);
+}
+
 }  // namespace zelartnet

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace zelartnet {
 
@@ -77,6 +79,26 @@ public:
     // which sends nothing. `data` is only read during the call.
     SendReport send(const std::uint8_t* data, std::size_t length);
 
+    // What the system said to the datagrams for the destination of the last
+    // output; the owner's thread, like `send`.
+    struct SendHealth {
+        std::string destination;     // "2.255.255.255"; empty before the first output
+        std::uint64_t failures = 0;  // datagrams it refused, over the engine's life
+        std::string error;           // its words for the last refusal
+        bool recovered = false;      // a datagram went out there after that refusal
+    };
+    SendHealth sendHealth() const;
+
+    // `wake(argument)` runs on the engine's I/O thread whenever a destination
+    // refused a datagram or took one again after refusals: the owner then
+    // reads sendHealth on its own thread (a Max box sets a queue element).
+    // Thread-safe; once a call with a null `wake` returns, no wake is running
+    // or will start.
+    using HealthWake = void (*)(void*);
+    void setHealthWake(HealthWake wake, void* argument);
+    // Called by the engine on its I/O thread.
+    void healthChanged();
+
 private:
     // The destination and Port-Addresses of the last output.
     struct Stream {
@@ -90,6 +112,10 @@ private:
         }
     };
     Stream lastStream_;
+
+    std::mutex wakeMutex_;
+    HealthWake wake_ = nullptr;
+    void* wakeArgument_ = nullptr;
 };
 
 }  // namespace zelartnet
