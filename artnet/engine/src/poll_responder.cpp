@@ -22,11 +22,25 @@ void PollResponder::refill(Clock::time_point now) {
     }
 }
 
+void PollResponder::left(const Waiting &poll) {
+    const auto found = senders_.find(key(poll.poller));
+    if (found != senders_.end()) found->second.waiting = false;
+}
+
 void PollResponder::giveUpExpired(Clock::time_point now) {
-    const auto expired = [&](const Waiting &w) { return w.due + maxWait < now; };
-    const auto end = std::remove_if(waiting_.begin(), waiting_.end(), expired);
-    absorbed_ += static_cast<std::uint64_t>(waiting_.end() - end);
-    waiting_.erase(end, waiting_.end());
+    if (now <= firstExpiry_) return;
+    firstExpiry_ = Clock::time_point::max();
+    std::size_t kept = 0;
+    for (const Waiting &w : waiting_) {
+        if (w.due + maxWait < now) {
+            left(w);
+            ++absorbed_;
+        } else {
+            firstExpiry_ = std::min(firstExpiry_, w.due + maxWait);
+            waiting_[kept++] = w;
+        }
+    }
+    waiting_.resize(kept);
 }
 
 void PollResponder::remember(std::list<std::uint64_t> &order, std::size_t limit) {
@@ -77,10 +91,7 @@ bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Cl
     poll.lastAnswered = sender.lastAnswered;
     sender.lastPoll = now;
 
-    const bool waiting = std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiting &w) {
-        return w.poller.address == poller.address && w.poller.port == poller.port;
-    });
-    if (waiting) {
+    if (sender.waiting) {
         ++absorbed_;
         return false;
     }
@@ -90,12 +101,17 @@ bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Cl
             ++absorbed_;
             return false;
         }
+        left(*worst);
         *worst = poll;
         ++absorbed_;
     } else {
         waiting_.push_back(poll);
     }
-    if (poll.due < next_) {
+    sender.waiting = true;
+    firstExpiry_ = std::min(firstExpiry_, poll.due + maxWait);
+    // While due polls wait for the bucket, nothing can be answered before the
+    // time already set.
+    if (!waitingForBucket_ && poll.due < next_) {
         next_ = poll.due;
         if (wake) *wake = true;
     }
@@ -118,6 +134,7 @@ std::vector<PollResponder::Poller> PollResponder::takeDue(Clock::time_point now,
         auto found = senders_.find(key(it->poller));
         if (found == senders_.end()) continue;
         Sender &sender = found->second;
+        sender.waiting = false;
         sender.lastAnswered = now;
         if (!sender.answered) {
             answeredOrder_.splice(answeredOrder_.begin(), newOrder_, sender.place);
@@ -127,6 +144,7 @@ std::vector<PollResponder::Poller> PollResponder::takeDue(Clock::time_point now,
     }
     const bool stillDue = it != dueEnd;
     waiting_.erase(waiting_.begin(), it);
+    waitingForBucket_ = stillDue;
 
     if (stillDue) {
         // The bucket is empty: the next reply is possible when it holds one again.

@@ -271,13 +271,13 @@ public:
         std::memcpy(CMSG_DATA(c), &info, sizeof info);
         if (::sendmsg(socket_.fd(), &message, 0) == static_cast<ssize_t>(length_)) ++sent_;
     }
-    std::uint64_t sent() const { return sent_; }
+    std::uint64_t sent() const { return sent_.load(); }
 
 private:
     RawSocket socket_;
     std::uint8_t bytes_[zelartnet::maxPacketSize];
     std::size_t length_ = 0;
-    std::uint64_t sent_ = 0;
+    std::atomic<std::uint64_t> sent_{0};  // read by the test while the flood runs
 };
 
 TEST(PollAnswer, AControllerPollingEveryTwoAndAHalfSecondsIsAnsweredThroughAFlood) {

@@ -45,7 +45,7 @@ public:
     static constexpr int pollsPerSecond = 10;
     static constexpr std::chrono::milliseconds maxWait{1000};
     static constexpr std::chrono::milliseconds ordinaryInterval{2000};
-    static constexpr std::size_t maxWaiting = 256;
+    static constexpr std::size_t maxWaiting = 64;
     // Senders remembered: up to `maxAnsweredSenders` that have been answered,
     // and up to `maxNewSenders` others, each part forgetting the sender heard
     // from least recently. The others cover more than three seconds of 10,000
@@ -89,6 +89,7 @@ private:
         Clock::time_point lastPoll;
         Clock::time_point lastAnswered = Clock::time_point::min();
         bool answered = false;  // in answeredOrder_, else in newOrder_
+        bool waiting = false;   // a poll of it is in waiting_
         std::list<std::uint64_t>::iterator place;
     };
 
@@ -99,6 +100,8 @@ private:
     static bool placedBefore(const Waiting &a, const Waiting &b);
     void refill(Clock::time_point now);
     void giveUpExpired(Clock::time_point now);
+    // A poll leaves waiting_ (answered or absorbed): its sender may poll again.
+    void left(const Waiting &poll);
     // The sender's entry, made if needed, moved to the front of its part.
     Sender &heard(const Poller &poller);
     void remember(std::list<std::uint64_t> &order, std::size_t limit);
@@ -110,7 +113,9 @@ private:
     double tokens_ = pollsPerSecond;
     Clock::time_point refilled_{};
     bool started_ = false;
-    Clock::time_point next_ = Clock::time_point::max();
+    Clock::time_point next_ = Clock::time_point::max();         // as takeDue last gave it
+    Clock::time_point firstExpiry_ = Clock::time_point::max();  // none in waiting_ before
+    bool waitingForBucket_ = false;                             // due polls wait for a reply's worth
     std::uint64_t absorbed_ = 0;
 };
 
