@@ -57,6 +57,9 @@ struct t_artnet_controller {
 
     // Console warnings about outputs that did not wholly go out.
     zelartnet_controller::OutputWarnings outputWarnings;
+    // Set from the engine's I/O thread when a destination refuses datagrams or
+    // takes them again; reports that on the main thread.
+    void *healthQelem;
 
     // Declared storage of the attributes whose values live in the Controller.
     // Their custom accessors never touch it; it only gives the declarations a
@@ -79,6 +82,8 @@ void artnet_controller_register_messages(t_class *c);
 void artnet_controller_output(t_artnet_controller *x);
 // The clock callback; the mode setter runs it directly too. Takes the lock itself.
 void artnet_controller_tick(t_artnet_controller *x);
+// The health queue element: reports refused sends (and their end) on the console.
+void artnet_controller_health(t_artnet_controller *x);
 
 // The parts of output and tick that run under the lock. Each returns true when
 // the caller must bang the outlet once it has released the lock.

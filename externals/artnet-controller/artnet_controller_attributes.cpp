@@ -54,6 +54,7 @@ t_max_err resizeChannels(t_artnet_controller *x, t_atom_long count) {
     try {
         x->channels.resize(static_cast<std::size_t>(count), 0);
         x->controller->channelCount = static_cast<std::int32_t>(count);
+        x->controller->announceSettings();
     } catch (const std::bad_alloc &) {
         // Both stay as they were, so the array and the Controller still agree.
         object_error(&x->header, "cannot allocate %ld channels", static_cast<long>(count));
@@ -77,6 +78,7 @@ t_max_err integerFieldSet(t_artnet_controller *x, void *attr, long argc, t_atom 
     if (!integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     (*x->controller).*Field = static_cast<std::int32_t>(value);
+    x->controller->announceSettings();
     return MAX_ERR_NONE;
 }
 

@@ -69,7 +69,9 @@ void applyDefaults(t_artnet_controller *x) {
 bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
     x->sendOutlet = outlet_new(x, "bang");
     x->tickClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_controller_tick>()));
+    x->healthQelem = qelem_new(x, zelexternals::asMethod<artnet_controller_health>());
     if (!connect(x)) return false;
+    x->controller->setHealthWake(qelem_set, x->healthQelem);
     applyDefaults(x);
     attr_args_process(x, static_cast<short>(argc), argv);
     return true;
@@ -104,6 +106,12 @@ void artnet_controller_free(t_artnet_controller *x) {
         }
         freeobject(reinterpret_cast<t_object *>(x->tickClock));
         x->tickClock = nullptr;
+    }
+    // No wake after this, and none pending.
+    if (x->controller) x->controller->setHealthWake(nullptr, nullptr);
+    if (x->healthQelem) {
+        qelem_free(x->healthQelem);
+        x->healthQelem = nullptr;
     }
     // The last box's release ends the engine: its socket and both its threads.
     zelartnet::leaveEngine(x->core, x->controller);

@@ -194,6 +194,23 @@ void artnet_controller_tick(t_artnet_controller *x) {
     if (output) bang(x);
 }
 
+void artnet_controller_health(t_artnet_controller *x) {
+    std::vector<zelartnet_controller::OutputWarnings::HealthLine> lines;
+    {
+        Guard guard(x->mutex);
+        if (x->closing || !x->controller) return;
+        lines =
+            x->outputWarnings.afterSendHealth(x->controller->sendHealth(), static_cast<double>(gettime()));
+    }
+    for (const auto &line : lines) {
+        if (line.error) {
+            object_error(&x->header, "%s", line.text.c_str());
+        } else {
+            object_post(&x->header, "%s", line.text.c_str());
+        }
+    }
+}
+
 void artnet_controller_register_messages(t_class *c) {
     class_addmethod(c, zelexternals::asMethod<artnet_controller_assist>(), "assist", A_CANT, 0);
     class_addmethod(c, zelexternals::asMethod<artnet_controller_bang>(), "bang", 0);

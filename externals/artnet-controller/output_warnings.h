@@ -1,7 +1,7 @@
 // What a box says on the console about outputs that did not fully go out:
 // universes beyond the last Port-Address, frames the engine's send queue skipped
 // because a newer output of the same universe replaced them while the network
-// was behind, and datagrams it had no memory for.
+// was behind, datagrams it had no memory for, and sends the system refused.
 //
 // Pure bookkeeping over the Controller's report of each output; the caller
 // posts the texts. Runs under the box's lock.
@@ -25,7 +25,28 @@ public:
     std::vector<std::string> afterOutput(const zelartnet::Controller::SendReport &report,
                                          std::uint32_t firstPortAddress, double nowMs);
 
+    // At most one refusal line per this many milliseconds.
+    static constexpr double sendErrorIntervalMs = 1000.0;
+
+    struct HealthLine {
+        bool error;  // an error, else a plain post
+        std::string text;
+        bool operator==(const HealthLine &other) const { return error == other.error && text == other.text; }
+    };
+    // Takes the health of the box's destination, read at `nowMs` after the
+    // engine said it changed, and returns the lines to post: the error "cannot
+    // send to <address>: <the system's words>" while datagrams are refused, and
+    // "sending to <address> works again" once one goes out after that.
+    std::vector<HealthLine> afterSendHealth(const zelartnet::Controller::SendHealth &health, double nowMs);
+
 private:
+    // The destination watched, and the refusals there already dealt with.
+    std::string healthDestination_;
+    std::uint64_t seenFailures_ = 0;
+    bool reportedFailing_ = false;
+    bool everReportedFailure_ = false;
+    double lastFailureReportMs_ = 0;
+
     // The setting last warned about: start address and universe count. Warned
     // once while it lasts; an output that fits forgets it.
     bool limitWarned_ = false;

@@ -37,6 +37,7 @@ public:
         arrival.data = packet.data.data();
         arrival.length = packet.length();
         arrival.sourceAddress = source.address;
+        arrival.time = std::chrono::steady_clock::now();
         store_->offer(arrival);
     }
 

@@ -14,8 +14,8 @@ constexpr int sequenceRange = 255;
 
 bool sequenceIsOlder(std::uint8_t sequence, std::uint8_t last) {
     if (sequence == 0 || last == 0) return false;
-    const int ahead = ((int{sequence} - int{last}) % sequenceRange + sequenceRange) % sequenceRange;
-    return ahead > sequenceRange / 2;
+    const int behind = ((int{last} - int{sequence}) % sequenceRange + sequenceRange) % sequenceRange;
+    return behind >= 1 && behind <= maxSequenceLag;
 }
 
 UniverseStore::UniverseStore() {
@@ -103,6 +103,8 @@ void UniverseStore::offer(const Arrival &arrival) {
     bool newSender = false;
     Sender *sender = senderFor(slot, arrival.sourceAddress, newSender);
     sender->lastHeard = ++arrivals_;
+    if (!newSender && arrival.time - sender->lastTime >= senderSilence) sender->lastSequence = 0;
+    sender->lastTime = arrival.time;
     if (sequenceIsOlder(arrival.sequence, sender->lastSequence)) {
         ++statistics_.outOfOrder;
         return;

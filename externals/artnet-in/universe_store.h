@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,8 @@ struct Arrival {
     std::uint8_t sequence = 0;
     const std::uint8_t *data = nullptr;
     std::size_t length = 0;
-    std::uint32_t sourceAddress = 0;  // IPv4, host byte order
+    std::uint32_t sourceAddress = 0;               // IPv4, host byte order
+    std::chrono::steady_clock::time_point time{};  // when it arrived
 };
 
 // One universe as the main thread puts it out: first the senders new on it,
@@ -56,9 +58,16 @@ struct Statistics {
     std::uint64_t unwantedSource = 0;  // dropped by the source filter
 };
 
-// Art-Net 4 ordering: Sequence runs 1..255 and wraps to 1; a value up to half
-// the range behind the last one is older. 0 on either side means no ordering.
+// Sequence runs 1..255 and wraps to 1. A value 1 to `maxSequenceLag` behind
+// the last one of its sender is older: a datagram the network reordered. One
+// further behind is a sender that started again (a new box, a restarted
+// program) and is taken, as E1.31 receivers do with their window of 20; Art-Net
+// 4 leaves the window to the receiver. 0 on either side means no ordering.
+constexpr int maxSequenceLag = 20;
 bool sequenceIsOlder(std::uint8_t sequence, std::uint8_t last);
+// A sender silent for this long on a universe starts afresh there: its next
+// Sequence is taken, whatever it is.
+constexpr std::chrono::milliseconds senderSilence{2000};
 
 class UniverseStore {
 public:
@@ -113,7 +122,8 @@ private:
         std::uint32_t address = 0;
         std::uint8_t lastSequence = 0;
         bool announced = false;
-        std::uint64_t lastHeard = 0;
+        std::uint64_t lastHeard = 0;  // arrival count, for the least recently heard
+        std::chrono::steady_clock::time_point lastTime{};
     };
     struct Slot {
         bool hasFrame = false;

@@ -54,6 +54,7 @@ ArtNetCore::ArtNetCore() {
             source.port = sender.port();
             handlePacket(packet, source);
         }));
+    udpService_->setHealthHandler([this] { sendHealthChanged(); });
     thread_ = std::thread([this] { run(); });
 }
 
@@ -65,7 +66,8 @@ ArtNetCore::~ArtNetCore() {
     stopSignal_.notify_all();
     if (thread_.joinable()) thread_.join();
     // Stops and joins the I/O thread and closes the socket: no packet reaches
-    // handlePacket after this.
+    // handlePacket after this. Its last sends report to no one.
+    udpService_->setHealthHandler(nullptr);
     udpService_.reset();
     thread_ = std::thread();
     inputListeners_.clear();
@@ -99,6 +101,13 @@ std::shared_ptr<Controller> ArtNetCore::createController() {
     std::lock_guard<std::mutex> lock(mutex_);
     controllers_.push_back(controller);
     return controller;
+}
+
+void ArtNetCore::sendHealthChanged() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::weak_ptr<Controller>& entry : controllers_) {
+        if (const std::shared_ptr<Controller> controller = entry.lock()) controller->healthChanged();
+    }
 }
 
 void ArtNetCore::removeExpired() {

@@ -50,9 +50,9 @@ void ArtNetCore::pollArrived(const DatagramSource& source) {
     std::uniform_int_distribution<long long> spread(
         0, std::chrono::duration_cast<std::chrono::microseconds>(PollResponder::maxDelay).count() - 1);
     const std::chrono::microseconds delay(spread(pollDelays_));
-    if (!pollResponder_.pollReceived({source.address, source.port}, PollResponder::Clock::now(), delay)) {
-        return;
-    }
+    bool wake = false;
+    pollResponder_.pollReceived({source.address, source.port}, PollResponder::Clock::now(), delay, &wake);
+    if (!wake) return;
     {
         std::lock_guard<std::mutex> lock(stopMutex_);
         pollWake_ = true;
@@ -87,7 +87,7 @@ NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
         const std::shared_ptr<Controller> controller = entry.lock();
         if (!controller) continue;
         ++senders;
-        const std::uint64_t window = controller->sentWindow.load(std::memory_order_relaxed);
+        const std::uint64_t window = controller->announcedWindow.load(std::memory_order_relaxed);
         const std::uint64_t first = window >> 32, count = window & 0xFFFFFFFFu;
         for (std::uint64_t k = 0; k < count && first + k <= 32767 && node.inputPorts.size() < maxPorts; ++k) {
             node.inputPorts.push_back(static_cast<std::int32_t>(first + k));

@@ -362,6 +362,7 @@ void ArtNetUdpService::drain() {
 
 bool ArtNetUdpService::sendInFlight() {
     InFlight& f = inFlight_;
+    bool changed = false;
 #if defined(__linux__)
     static_assert(burst <= batch::maxDatagrams, "a burst goes to the kernel in one call");
     batch::Datagram datagrams[burst];
@@ -376,6 +377,21 @@ bool ArtNetUdpService::sendInFlight() {
     failed_.fetch_add(progress.failed, std::memory_order_relaxed);
     segmented_.fetch_add(progress.segmented, std::memory_order_relaxed);
     f.next += progress.sent + progress.failed;
+    // While every destination is well, a burst costs nothing more here.
+    if (progress.failed > 0 || anyHealthEntry_.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(healthMutex_);
+        int lastError = 0;
+        std::string text;
+        for (std::size_t i = 0; i < progress.sent + progress.failed; ++i) {
+            const int error = datagrams[i].error;
+            if (error != 0 && error != lastError) {
+                lastError = error;
+                text = boost::system::error_code(error, boost::system::system_category()).message();
+            }
+            changed = noteOutcome(*datagrams[i].target, error, text) || changed;
+        }
+    }
+    if (changed) healthChanged();
     if (progress.wouldBlock) return true;
 #else
     while (f.next < f.count) {
@@ -383,16 +399,71 @@ bool ArtNetUdpService::sendInFlight() {
         const Slot& slot = slotAt(index);
         boost::system::error_code ec;
         socket_.send_to(asio::buffer(bytesOf(index), slot.length), slot.target, 0, ec);
-        if (ec == asio::error::would_block) return true;
+        if (ec == asio::error::would_block) {
+            if (changed) healthChanged();
+            return true;
+        }
         if (ec) {
             failed_.fetch_add(1, std::memory_order_relaxed);
         } else {
             sent_.fetch_add(1, std::memory_order_relaxed);
         }
+        if (ec || anyHealthEntry_.load(std::memory_order_relaxed)) {
+            std::lock_guard<std::mutex> lock(healthMutex_);
+            changed =
+                noteOutcome(slot.target, ec ? ec.value() : 0, ec ? ec.message() : std::string()) || changed;
+        }
         ++f.next;
     }
+    if (changed) healthChanged();
 #endif
     return false;
+}
+
+bool ArtNetUdpService::noteOutcome(const udp::endpoint& target, int error, const std::string& text) {
+    auto entry = std::find_if(healthEntries_.begin(), healthEntries_.end(),
+                              [&](const HealthEntry& e) { return e.target == target; });
+    if (error == 0) {
+        if (entry == healthEntries_.end() || entry->health.recovered) return false;
+        entry->health.recovered = true;
+        return true;
+    }
+    if (entry == healthEntries_.end()) {
+        // The destination refused longest ago makes room.
+        if (healthEntries_.size() >= healthDestinations) healthEntries_.pop_back();
+        healthEntries_.insert(healthEntries_.begin(), HealthEntry{target, DestinationHealth{}});
+        entry = healthEntries_.begin();
+        anyHealthEntry_.store(true, std::memory_order_relaxed);
+    } else if (entry != healthEntries_.begin()) {
+        std::rotate(healthEntries_.begin(), entry, entry + 1);
+        entry = healthEntries_.begin();
+    }
+    ++entry->health.failures;
+    entry->health.recovered = false;
+    if (entry->health.error != text) entry->health.error = text;
+    return true;
+}
+
+void ArtNetUdpService::healthChanged() {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(healthMutex_);
+        handler = healthHandler_;
+    }
+    if (handler) handler();
+}
+
+ArtNetUdpService::DestinationHealth ArtNetUdpService::health(const udp::endpoint& target) const {
+    std::lock_guard<std::mutex> lock(healthMutex_);
+    for (const HealthEntry& e : healthEntries_) {
+        if (e.target == target) return e.health;
+    }
+    return DestinationHealth{};
+}
+
+void ArtNetUdpService::setHealthHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(healthMutex_);
+    healthHandler_ = std::move(handler);
 }
 
 void ArtNetUdpService::flushOnShutdown() {

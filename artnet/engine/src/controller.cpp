@@ -3,6 +3,7 @@
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/wire/packet_art_output.h"
+#include "sequence_memory.h"
 
 #include <boost/asio/ip/udp.hpp>
 
@@ -12,10 +13,37 @@
 
 namespace zelartnet {
 
-Controller::Controller(std::shared_ptr<ArtNetCore> engine) : core(std::move(engine)) {}
+namespace {
+
+std::uint32_t firstPortAddress(const Controller& c) {
+    // Unsigned arithmetic: the fields are not validated here.
+    return static_cast<std::uint32_t>(c.startNet) * 256u + static_cast<std::uint32_t>(c.startSubnet) * 16u +
+           static_cast<std::uint32_t>(c.startUniverse);
+}
+
+// Sequence runs 1..255 and wraps to 1: 0 means "not sequenced" in Art-Net.
+std::uint8_t following(std::uint8_t sequence) {
+    return sequence >= 255 ? std::uint8_t{1} : static_cast<std::uint8_t>(sequence + 1);
+}
+
+}  // namespace
+
+Controller::Controller(std::shared_ptr<ArtNetCore> engine) : core(std::move(engine)) {
+    announceSettings();
+}
+
+void Controller::announceSettings() {
+    const std::uint64_t universes =
+        channelCount <= 0 ? 0
+                          : (static_cast<std::uint64_t>(channelCount) + PacketArtOutput::maxLength - 1) /
+                                PacketArtOutput::maxLength;
+    announcedWindow.store(std::uint64_t{firstPortAddress(*this)} << 32 | universes,
+                          std::memory_order_relaxed);
+}
 
 Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t length) {
     core->throwIfSendFails();
+    announceSettings();
     SendReport report;
     report.universes = (length + PacketArtOutput::maxLength - 1) / PacketArtOutput::maxLength;
     if (length > 0) {
@@ -26,13 +54,18 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
             : altBroadcast ? service.altBroadcastEndpoint()
                            : service.broadcastEndpoint();
 
-        // Unsigned arithmetic: the fields are not validated here.
-        const std::uint32_t first = static_cast<std::uint32_t>(startNet) * 256u +
-                                    static_cast<std::uint32_t>(startSubnet) * 16u +
-                                    static_cast<std::uint32_t>(startUniverse);
+        const std::uint32_t first = firstPortAddress(*this);
         const std::size_t addressable =
             first > maxPortAddress ? 0 : std::min<std::size_t>(report.universes, maxPortAddress - first + 1);
         report.unaddressable = report.universes - addressable;
+
+        SequenceMemory& memory = SequenceMemory::process();
+        const Stream stream{target.address().to_v4().to_uint(), target.port(), first, addressable};
+        if (addressable > 0 && !(stream == lastStream_)) {
+            const std::uint8_t last = memory.lastSent(stream.address, stream.port, first, addressable);
+            if (last != 0) sequenceNumber = following(last);
+            lastStream_ = stream;
+        }
 
         // One packet reused for every universe: the transport copies each one out
         // during its send, so nothing of the output needs to stay alive here.
@@ -41,9 +74,6 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
         packet.physical = 0;
         if (blackout) packet.data.fill(0);
 
-        // The Port-Addresses that go out, for the engine's answers to ArtPoll.
-        sentWindow.store(std::uint64_t{first} << 32 | static_cast<std::uint32_t>(addressable),
-                         std::memory_order_relaxed);
         for (std::size_t k = 0; k < addressable; ++k) {
             const std::size_t offset = k * PacketArtOutput::maxLength;
             const std::size_t count = std::min(PacketArtOutput::maxLength, length - offset);
@@ -70,9 +100,33 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
                 break;
             }
         }
+        memory.sent(stream.address, stream.port, first, addressable, sequenceNumber);
     }
-    sequenceNumber = sequenceNumber >= 255 ? std::uint8_t{1} : static_cast<std::uint8_t>(sequenceNumber + 1);
+    sequenceNumber = following(sequenceNumber);
     return report;
+}
+
+Controller::SendHealth Controller::sendHealth() const {
+    SendHealth health;
+    if (lastStream_.port == 0) return health;
+    health.destination = Ipv4Address(lastStream_.address).toString();
+    const ArtNetUdpService::DestinationHealth h = core->udpService().health(
+        boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(lastStream_.address), lastStream_.port));
+    health.failures = h.failures;
+    health.error = h.error;
+    health.recovered = h.recovered;
+    return health;
+}
+
+void Controller::setHealthWake(HealthWake wake, void* argument) {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wake_ = wake;
+    wakeArgument_ = argument;
+}
+
+void Controller::healthChanged() {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    if (wake_) wake_(wakeArgument_);
 }
 
 }  // namespace zelartnet

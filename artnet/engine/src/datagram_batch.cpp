@@ -51,7 +51,7 @@ bool segmentationSupported(int fd) {
     return ::getsockopt(fd, IPPROTO_UDP, UDP_SEGMENT, &value, &length) == 0;
 }
 
-Progress send(int fd, const Datagram* datagrams, std::size_t count, bool& segmenting) {
+Progress send(int fd, Datagram* datagrams, std::size_t count, bool& segmenting) {
     Progress progress;
     mmsghdr messages[maxDatagrams];
     iovec vectors[maxDatagrams];
@@ -89,12 +89,13 @@ Progress send(int fd, const Datagram* datagrams, std::size_t count, bool& segmen
         }
         const int result = ::sendmmsg(fd, messages, built, MSG_DONTWAIT);
         if (result < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error == EAGAIN || error == EWOULDBLOCK) {
                 progress.wouldBlock = true;
                 return progress;
             }
-            if (segments[0] > 1 && (errno == EMSGSIZE || errno == EINVAL || errno == EIO)) {
+            if (segments[0] > 1 && (error == EMSGSIZE || error == EINVAL || error == EIO)) {
                 // This path will not take segmented messages: the same datagrams
                 // go again, one message each.
                 segmenting = false;
@@ -103,6 +104,7 @@ Progress send(int fd, const Datagram* datagrams, std::size_t count, bool& segmen
             // The first message cannot go (no route, refused by a firewall, no
             // buffer in the device queue, ...): its datagrams are dropped, as UDP
             // would, and the rest carry on rather than spin on it.
+            for (std::size_t k = 0; k < segments[0]; ++k) datagrams[done + k].error = error;
             progress.failed += segments[0];
             done += segments[0];
             continue;

@@ -26,6 +26,7 @@ struct Datagram {
     const std::uint8_t* bytes;
     std::size_t length;
     const boost::asio::ip::udp::endpoint* target;
+    int error = 0;  // set by `send`: the errno for which the kernel refused it
 };
 
 struct Progress {
@@ -46,9 +47,10 @@ constexpr std::size_t maxSegments = 64;
 bool segmentationSupported(int fd);
 
 // Hands `datagrams[0, count)` to the kernel in order, until every one is settled
-// or the socket would block; the settled ones are the first `sent + failed`.
+// or the socket would block; the settled ones are the first `sent + failed`,
+// and the refused ones among them carry their error.
 // `segmenting` is whether runs may be segmented; it goes false, for good, when a
 // path refuses a segmented message.
-Progress send(int fd, const Datagram* datagrams, std::size_t count, bool& segmenting);
+Progress send(int fd, Datagram* datagrams, std::size_t count, bool& segmenting);
 
 }  // namespace zelartnet::batch

@@ -169,6 +169,48 @@ TEST_F(ControllerOutput, EmptyOutputSendsNothingButAdvancesTheSequence) {
     EXPECT_EQ(got[0].sequence, 2);
 }
 
+// To a receiver every Controller of the process is one sender (one socket). A
+// new Controller continues the Sequence last sent to its destination and
+// Port-Addresses, the most recent one where ranges overlap; where nothing was
+// sent, it goes on with its own count.
+TEST_F(ControllerOutput, ANewControllerContinuesTheSequenceLastSentWhereItSends) {
+    const Bytes values = pattern(1024);
+    for (int i = 0; i < 40; ++i) controller->send(values.data(), values.size());  // 1..40 to 0 and 1
+    controller->startUniverse = 1;
+    controller->send(values.data(), 512);  // 41 to universe 1 alone
+    ASSERT_EQ(capture(81).size(), 81u);
+
+    struct Case {
+        const char* name;
+        int universe;
+        std::size_t channels;
+        const char* destination;
+        std::uint8_t sequence;  // of the new Controller's first output
+    };
+    // In order: each new Controller's output is remembered for the next.
+    const Case cases[] = {
+        {"the same Port-Address (40 was sent to universe 0)", 0, 512, "127.0.0.2", 41},
+        {"a range sent to in part (41 to universe 1)", 1, 1024, "127.0.0.2", 42},
+        {"overlapping ranges: the most recent (42 to universe 1)", 0, 1024, "127.0.0.2", 43},
+        {"where nothing was sent, its own count", 5, 512, "127.0.0.2", 1},
+        {"another destination is another receiver", 0, 1024, "127.0.0.3", 1},
+    };
+    Capture other("127.0.0.3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Controller> next = core->createController();
+        next->unicastAddress = boost::asio::ip::make_address_v4(c.destination);
+        next->startUniverse = c.universe;
+        sink.clear();
+        other.clear();
+        next->send(values.data(), c.channels);
+        Capture& at = std::string(c.destination) == "127.0.0.2" ? sink : other;
+        const std::vector<Bytes> got = at.waitFor(c.channels / 512);
+        ASSERT_EQ(got.size(), c.channels / 512);
+        for (const Bytes& d : got) EXPECT_EQ(decodeDmx(d).sequence, c.sequence);
+    }
+}
+
 // Unicast wins over the alternate broadcast switch; the default unicast address
 // 127.0.0.1 reaches the engine's own socket, where a listener sees it.
 TEST_F(ControllerOutput, UnicastWinsOverAltBroadcastAndLoopbackReachesOwnSocket) {

@@ -1,7 +1,8 @@
 // The engine answering ArtPoll on the loopback: what a poller at 127.0.0.2
 // receives, read back by our decoder field by field; no answer to the engine's
-// own polls; and a flood of polls, which gets a bounded number of replies while
-// the boxes' output goes on unharmed.
+// own polls; a flood of polls, which gets a bounded number of replies while
+// the boxes' output goes on unharmed; and a controller polling at an ordinary
+// rate, answered at every poll during a flood from thousands of addresses.
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/controller.h"
 #include "artnet/wire/packet_art_poll.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -109,6 +111,7 @@ TEST(PollAnswer, APollerGetsOurControllersAsInputsAndOurListenersAsOutputs) {
     controller->startNet = 3;
     controller->startSubnet = 4;
     controller->startUniverse = 5;
+    controller->channelCount = 1024;
     const Bytes values = pattern(1024);
     controller->send(values.data(), values.size());                      // Port-Addresses 0x345 and 0x346
     auto listener = std::make_shared<RecordingListener>(0, 1, 0, 1024);  // 16 and 17
@@ -231,6 +234,101 @@ TEST(PollAnswer, AFloodOfPollsGetsBoundedRepliesAndTheOutputGoesOnUnharmed) {
         EXPECT_EQ(dmx.sequence, i / 4 % 255 + 1);
         EXPECT_TRUE(std::equal(dmx.data.begin(), dmx.data.end(), values.begin() + (i % 4) * 512));
     }
+}
+
+// Sends ArtPoll from any of the loopback's addresses through one socket: the
+// source address of each datagram is chosen with IP_PKTINFO, so that thousands
+// of senders need no socket each.
+class PollFlood {
+public:
+    PollFlood() {
+        zelartnet::PacketArtPoll poll;
+        std::uint8_t* cursor = bytes_;
+        poll.write(cursor);
+        length_ = static_cast<std::size_t>(cursor - bytes_);
+        socket_.bind("0.0.0.0", 50000);
+    }
+    void pollFrom(std::uint32_t source) {
+        sockaddr_in to = ipv4("127.0.0.1", 6454);
+        iovec vector{bytes_, length_};
+        union {
+            cmsghdr header;
+            unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+        } control{};
+        msghdr message{};
+        message.msg_name = &to;
+        message.msg_namelen = sizeof to;
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control.bytes;
+        message.msg_controllen = sizeof control.bytes;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = htonl(source);
+        std::memcpy(CMSG_DATA(c), &info, sizeof info);
+        if (::sendmsg(socket_.fd(), &message, 0) == static_cast<ssize_t>(length_)) ++sent_;
+    }
+    std::uint64_t sent() const { return sent_.load(); }
+
+private:
+    RawSocket socket_;
+    std::uint8_t bytes_[zelartnet::maxPacketSize];
+    std::size_t length_ = 0;
+    std::atomic<std::uint64_t> sent_{0};  // read by the test while the flood runs
+};
+
+TEST(PollAnswer, AControllerPollingEveryTwoAndAHalfSecondsIsAnsweredThroughAFlood) {
+    auto core = zelartnet::ArtNetCore::instance();
+    auto controller = core->createController();
+    Peer peer("127.0.0.2");
+
+    // 10,000 polls a second from 5000 addresses, 127.1.0.0 on, for as long as
+    // the controller polls, and never more than 150,000 of them.
+    constexpr std::uint32_t addresses = 5000;
+    constexpr int pollsPerMillisecond = 10;
+    constexpr std::uint64_t mostPolls = 150000;
+    std::atomic<bool> stop{false};
+    PollFlood flood;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread flooder([&] {
+        auto tick = std::chrono::steady_clock::now();
+        std::uint32_t n = 0;
+        while (!stop && flood.sent() < mostPolls) {
+            for (int i = 0; i < pollsPerMillisecond; ++i) flood.pollFrom(0x7F010000u + n++ % addresses);
+            tick += 1ms;
+            std::this_thread::sleep_until(tick);
+        }
+    });
+    // The flood under way: every address of it has polled before.
+    ASSERT_TRUE(eventually([&] { return flood.sent() >= 2 * addresses; }, 10s));
+    const std::uint64_t absorbedBefore = core->absorbedPollCount();
+
+    constexpr int polls = 4;
+    int answered = 0;
+    for (int i = 0; i < polls; ++i) {
+        const auto polledAt = std::chrono::steady_clock::now();
+        peer.poll();
+        // Art-Net's wait for a reply.
+        if (peer.waitFor(static_cast<std::size_t>(i) + 1, 3s).size() > static_cast<std::size_t>(i)) {
+            ++answered;
+        }
+        std::this_thread::sleep_until(polledAt + 2500ms);
+    }
+    stop = true;
+    flooder.join();
+    const std::uint64_t absorbed = core->absorbedPollCount() - absorbedBefore;
+    std::printf("%llu polls flooded, %llu absorbed meanwhile, %llu answered in all\n",
+                static_cast<unsigned long long>(flood.sent()), static_cast<unsigned long long>(absorbed),
+                static_cast<unsigned long long>(core->settledPollCount()));
+    EXPECT_EQ(answered, polls);
+    // The flood was one, nearly all of it absorbed, and the limit held.
+    EXPECT_GT(absorbed, flood.sent() / 2);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(core->settledPollCount(),
+              static_cast<std::uint64_t>(zelartnet::PollResponder::pollsPerSecond * (1 + seconds)));
 }
 
 }  // namespace

@@ -186,18 +186,82 @@ TEST(PollTiming, ASenderPollingAgainWhileItsAnswerWaitsGetsOneAnswer) {
 TEST(PollTiming, AFloodFromManySendersIsAnsweredAtTheBucketsRate) {
     PollResponder responder;
     const Clock::time_point t0{};
-    int answered = 0;
+    std::size_t answered = 0;
     // 1000 different senders every millisecond for three seconds.
     for (int ms = 0; ms < 3000; ++ms) {
         for (int k = 0; k < 1000; k += 1000 / 3) {
             const std::uint32_t sender = 0x0A000000u + static_cast<std::uint32_t>(ms * 1000 + k);
-            if (responder.pollReceived({sender, 6454}, t0 + std::chrono::milliseconds(ms), 0ms)) ++answered;
+            responder.pollReceived({sender, 6454}, t0 + std::chrono::milliseconds(ms), 0ms);
         }
-        responder.takeDue(t0 + std::chrono::milliseconds(ms), nullptr);
+        answered += responder.takeDue(t0 + std::chrono::milliseconds(ms), nullptr).size();
     }
     // A full bucket to start with, then the refill over three seconds.
-    EXPECT_LE(answered, PollResponder::pollsPerSecond * 4);
-    EXPECT_GE(answered, PollResponder::pollsPerSecond * 4 - 1);
+    EXPECT_LE(answered, PollResponder::pollsPerSecond * 4u);
+    EXPECT_GE(answered, PollResponder::pollsPerSecond * 4u - 1);
+}
+
+// 10,000 polls a second for ten seconds, each due after a delay of its own, and
+// a controller that polls every 2.5 s among them, as the core thread runs the
+// responder: at every time takeDue gives, and whenever a poll asks for a wake.
+TEST(PollTiming, AnOrdinaryPollerIsAnsweredAtEveryPollDuringAFlood) {
+    struct Case {
+        const char* name;
+        std::uint32_t floodAddresses;  // the flood cycles through this many senders
+        std::size_t answeredFrom;      // the ordinary poller's first poll that must be answered
+    };
+    const Case cases[] = {
+        {"5000 addresses, each polling twice a second", 5000, 0},
+        {"1000 addresses, each polling ten times a second", 1000, 0},
+        // Its first poll looks like all the others; from its second on it polls
+        // at an ordinary rate.
+        {"a new address for every poll", 0, 1},
+    };
+    const PollResponder::Poller ordinary{0x7F000002u, 6454};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PollResponder responder;
+        const Clock::time_point t0{};
+        std::vector<Clock::time_point> polled, answeredAt;
+        std::size_t answered = 0;
+        Clock::time_point next = Clock::time_point::max();
+        std::uint32_t n = 0;
+        for (int tenth = 0; tenth < 100000; ++tenth) {  // steps of 100 us
+            const Clock::time_point now = t0 + std::chrono::microseconds(100 * tenth);
+            bool wake = false;
+            const std::uint32_t index = c.floodAddresses == 0 ? n : n % c.floodAddresses;
+            const PollResponder::Poller flooder{0x0A000000u + index, 50000};
+            responder.pollReceived(flooder, now, std::chrono::milliseconds(n * 7919u % 1000u), &wake);
+            ++n;
+            if (tenth % 25000 == 10000) {  // from 1 s on, when the flood is under way
+                polled.push_back(now);
+                bool woken = false;
+                responder.pollReceived(ordinary, now, 300ms, &woken);
+                wake = wake || woken;
+            }
+            if (wake || now >= next) {
+                for (const PollResponder::Poller& p : responder.takeDue(now, &next)) {
+                    ++answered;
+                    if (p.address == ordinary.address) answeredAt.push_back(now);
+                }
+            }
+        }
+        ASSERT_EQ(polled.size(), 4u);
+        // Each answer belongs to the last poll before it, within Art-Net's 3 s.
+        std::vector<bool> isAnswered(polled.size(), false);
+        for (const Clock::time_point at : answeredAt) {
+            std::size_t poll = polled.size();
+            while (poll > 0 && polled[poll - 1] > at) --poll;
+            ASSERT_GT(poll, 0u);
+            EXPECT_LE(at - polled[poll - 1], 3s);
+            isAnswered[poll - 1] = true;
+        }
+        for (std::size_t i = c.answeredFrom; i < polled.size(); ++i) {
+            EXPECT_TRUE(isAnswered[i]) << "poll " << i << " was not answered";
+        }
+        // The limit still holds: a full bucket, then ten a second.
+        EXPECT_LE(answered, PollResponder::pollsPerSecond * 11u);
+        EXPECT_GE(answered, PollResponder::pollsPerSecond * 10u);
+    }
 }
 
 }  // namespace

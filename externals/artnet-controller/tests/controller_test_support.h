@@ -115,6 +115,18 @@ public:
         return consume(all, consumed_ + count);
     }
 
+    // The Sequence of the newest frame that arrived for any of `count`
+    // Port-Addresses from `first`, 0 if none did: a new box sending there
+    // continues from it.
+    std::uint8_t lastSequence(std::uint32_t first, std::size_t count) {
+        const std::vector<zelartnet::testkit::Bytes> all = capture_.waitFor(0, std::chrono::milliseconds(0));
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            const Frame f = decode(*it);
+            if (f.length > 0 && f.portAddress >= first && f.portAddress < first + count) return f.sequence;
+        }
+        return 0;
+    }
+
     // Everything that arrives within `quietMs` from now.
     std::vector<Frame> idle(int quietMs = 100) {
         const std::vector<zelartnet::testkit::Bytes> all =
@@ -158,7 +170,9 @@ inline std::uint8_t nextSequence(std::uint8_t s) {
 // Follows one box's outputs on the wire. Every output bangs once and puts one
 // frame per universe on the wire, all with the next sequence value, so an
 // output that should not have happened shows up both as an extra bang and as a
-// skipped sequence value.
+// skipped sequence value. A last Sequence of 0 is unknown: the first output
+// may carry any value (a box's first output to a destination the process has
+// not sent to goes on from its own outputs elsewhere, its creation frame).
 class Probe {
 public:
     Probe(Box &box, UdpCapture &capture, std::uint8_t lastSequence, std::size_t universes = 1)
@@ -191,8 +205,13 @@ private:
     std::vector<Frame> takeOutput() {
         std::vector<Frame> frames = capture_.take(universes_);
         EXPECT_EQ(frames.size(), universes_) << "frames of one output";
-        const std::uint8_t expected = nextSequence(lastSequence_);
-        for (const Frame &f : frames) EXPECT_EQ(f.sequence, expected) << "sequence";
+        const std::uint8_t expected = lastSequence_ != 0 ? nextSequence(lastSequence_)
+                                      : frames.empty()   ? 0
+                                                         : frames[0].sequence;
+        for (const Frame &f : frames) {
+            EXPECT_EQ(f.sequence, expected) << "sequence";
+            EXPECT_NE(f.sequence, 0) << "sequence";
+        }
         if (!frames.empty()) lastSequence_ = frames.back().sequence;
         return frames;
     }
@@ -231,11 +250,14 @@ protected:
 
     // A box in `mode` whose outputs reach the capture, with a probe that has
     // already seen what the mode setter of its arguments sent. The creation
-    // frame (sequence 1) went to 127.0.0.1.
+    // frame went to 127.0.0.1. The first output to the capture continues from
+    // the frames an earlier box of the test sent to the same Port-Addresses.
     std::pair<Box *, Probe> createProbed(t_atom_long mode, const std::string &arguments = "",
                                          std::size_t universes = 1) {
         Box &box = createCaptured(arguments + " @mode " + std::to_string(mode));
-        std::uint8_t last = 1;
+        const auto first = static_cast<std::uint32_t>(
+            attrLong(box, "net") * 256 + attrLong(box, "subnet") * 16 + attrLong(box, "universe"));
+        std::uint8_t last = capture->lastSequence(first, universes);
         if (mode == 3 || mode == 4) {
             const std::vector<Frame> frames = capture->take(universes);
             EXPECT_EQ(frames.size(), universes) << "frames of the mode setter's output";

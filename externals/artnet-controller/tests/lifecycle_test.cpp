@@ -82,6 +82,7 @@ TEST_F(Lifecycle, BoxesShareOneEngineThatEndsWithTheLastBox) {
 }
 
 TEST_F(Lifecycle, ANewBoxAfterTheLastBuildsANewEngine) {
+    std::uint8_t first = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         {
@@ -89,8 +90,10 @@ TEST_F(Lifecycle, ANewBoxAfterTheLastBuildsANewEngine) {
             Box &box = create("zel.artnet.controller");
             const std::vector<Frame> frames = loopback.take(1);
             ASSERT_EQ(frames.size(), 1u);
-            // A new engine's Controller starts its sequence again.
-            EXPECT_EQ(frames[0].sequence, 1);
+            // A new engine's Controller continues the Sequence that the box
+            // before it sent: to a receiver the process is one sender.
+            if (round == 0) first = frames[0].sequence;
+            EXPECT_EQ(frames[0].sequence, first + round);
             host().free_box(&box);
         }
         EXPECT_TRUE(portFree());

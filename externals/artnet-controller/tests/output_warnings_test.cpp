@@ -6,6 +6,7 @@
 #include "controller_test_support.h"
 
 #if defined(__linux__)
+#include "artnet/engine/art_net_core.h"
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/testing/netns_support.h"
 #include "artnet/testing/own_namespace.h"
@@ -13,8 +14,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #endif
+
+namespace zelartnet_controller {
+inline void PrintTo(const OutputWarnings::HealthLine &line, std::ostream *os) {
+    *os << (line.error ? "error \"" : "post \"") << line.text << '"';
+}
+}  // namespace zelartnet_controller
 
 namespace controller_test {
 namespace {
@@ -129,6 +137,51 @@ std::vector<std::string> warningTexts() {
     return out;
 }
 
+// Refused sends: one error at once, then at most one a second while refusals
+// go on, and one line when a datagram gets through again. Another destination
+// starts afresh: refusals it had and got over are not this box's to report.
+TEST(OutputWarningsBookkeeping, RefusedSendsAreReportedAtMostOnceASecondAndTheirEndOnce) {
+    using Line = OutputWarnings::HealthLine;
+    const std::string b = "2.255.255.255", u = "10.1.2.3";
+    const Line refused{true, "cannot send to 2.255.255.255: Network is unreachable"};
+    const Line works{false, "sending to 2.255.255.255 works again"};
+    const struct {
+        double timeMs;
+        const std::string &destination;
+        std::uint64_t failures;
+        bool recovered;
+        std::vector<Line> lines;
+    } steps[] = {
+        {0, b, 0, false, {}},
+        {10, b, 4, false, {refused}},
+        {500, b, 50, false, {}},  // within the second
+        {1010, b, 90, false, {refused}},
+        {1020, b, 90, false, {}},      // nothing new
+        {1500, b, 95, true, {works}},  // within the second, but over
+        {1600, b, 95, true, {}},
+        {2600, b, 96, false, {refused}},
+        {2700, b, 96, true, {works}},
+        {3000, u, 7, true, {}},   // refused before, and got over it
+        {3100, u, 9, false, {}},  // within a second of the box's last report
+        {3700, u, 10, false, {{true, "cannot send to 10.1.2.3: Network is unreachable"}}},
+        {3800, b, 96, true, {}},
+        // Refused and recovered before the box looked: both said.
+        {5000, b, 97, true, {refused, works}},
+    };
+    OutputWarnings w;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.timeMs);
+        Controller::SendHealth health;
+        health.destination = step.destination;
+        health.failures = step.failures;
+        health.error = "Network is unreachable";
+        health.recovered = step.recovered;
+        EXPECT_EQ(w.afterSendHealth(health, step.timeMs), step.lines);
+    }
+    // Before the first output there is nothing to watch.
+    EXPECT_TRUE(w.afterSendHealth(Controller::SendHealth{}, 6000).empty());
+}
+
 class Warnings : public WireTest {};
 
 // The box posts the Port-Address warning on the console as a warning, once
@@ -215,6 +268,87 @@ TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
     // Every datagram of the outputs from the first that skipped frames on (all
     // but the first) is either sent or skipped.
     EXPECT_EQ(total, static_cast<unsigned long long>(outputs) * universes);
+    host().reset();
+}
+// A box whose sends the system refuses: broadcast with no route for
+// 2.255.255.255 (a namespace with only loopback, made for this test, so that
+// nothing leaves it). The console says so from the box, at most once a second,
+// the outlet goes on banging, and once the route exists (an address on
+// 2.0.0.0/8, on loopback) the box says sending works again. Run in a fresh
+// process inside the namespace, like the slow link above.
+TEST(SendErrors, BoxReportsRefusedSendsAndWhenSendingWorksAgain) {
+    zelartnet::testkit::inOwnNamespace(
+        [] { return true; },
+        [] {
+            ::setenv("ZEL_SEND_ERRORS_BOX", "1", 1);
+            ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
+                    "--gtest_filter=SendErrors.DISABLED_InTheNamespace", static_cast<char *>(nullptr));
+            ::_exit(3);
+        });
+}
+
+TEST(SendErrors, DISABLED_InTheNamespace) {
+    if (std::getenv("ZEL_SEND_ERRORS_BOX") == nullptr) {
+        GTEST_SKIP() << "runs only inside the namespace made by BoxReportsRefusedSends...";
+    }
+    host().reset();
+    ASSERT_TRUE(loadExternal().ok) << loadExternal().error;
+    std::string error;
+    Box *box = host().create("zel.artnet.controller @unicast 0 @mode 0", "", &error);
+    ASSERT_NE(box, nullptr) << error;
+    host().clear_console();
+    // The box's engine: natively one shared library, so the one this process sees.
+    const auto core = zelartnet::ArtNetCore::instance();
+    const auto failed = [&] { return core->udpService().statistics().failed; };
+    const auto sent = [&] { return core->udpService().statistics().sent; };
+    // Runs the main thread's work until `done`, at most 10 s.
+    const auto until = [&](const std::function<bool()> &done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            host().wait_for_main_work(2);
+            host().run_deferred();
+        }
+        host().run_deferred();
+        return done();
+    };
+    const auto lines = [] {
+        std::vector<std::pair<maxhost::ConsoleLine::Kind, std::string>> out;
+        for (const maxhost::ConsoleLine &line : host().console()) {
+            EXPECT_EQ(line.object_class, "zel.artnet.controller") << line.text;
+            out.emplace_back(line.kind, line.text);
+        }
+        return out;
+    };
+    using Kind = maxhost::ConsoleLine::Kind;
+    const std::pair<Kind, std::string> refused{Kind::error,
+                                               "cannot send to 2.255.255.255: Network is unreachable"};
+
+    const std::size_t bangs = bangCount(*box);
+    const std::uint64_t failedBefore = failed();
+    for (int i = 0; i < 3; ++i) box->send_bang();
+    EXPECT_EQ(bangCount(*box), bangs + 3);
+    ASSERT_TRUE(until([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
+    EXPECT_EQ(lines(), (std::vector<std::pair<Kind, std::string>>{refused}));
+
+    // More refusals within the same second of host time: no more lines.
+    for (int i = 0; i < 3; ++i) box->send_bang();
+    ASSERT_TRUE(until([&] { return failed() == failedBefore + 6; }));
+    EXPECT_EQ(lines().size(), 1u);
+    // A second later, the next refusal is reported again.
+    host().advance(1000);
+    box->send_bang();
+    ASSERT_TRUE(until([&] { return failed() == failedBefore + 7 && lines().size() == 2; }));
+    EXPECT_EQ(lines(), (std::vector<std::pair<Kind, std::string>>{refused, refused}));
+
+    // The route appears: the next output goes out and the box says so.
+    ASSERT_EQ(std::system("ip addr add 2.0.0.1/8 broadcast 2.255.255.255 dev lo"), 0);
+    const std::uint64_t sentBefore = sent();
+    box->send_bang();
+    ASSERT_TRUE(until([&] { return sent() > sentBefore && lines().size() == 3; }));
+    EXPECT_EQ(lines().back(),
+              std::make_pair(Kind::post, std::string("sending to 2.255.255.255 works again")));
+    EXPECT_EQ(failed(), failedBefore + 7);
+    EXPECT_EQ(bangCount(*box), bangs + 8);
     host().reset();
 }
 #endif

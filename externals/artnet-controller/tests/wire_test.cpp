@@ -3,6 +3,12 @@
 
 #include "controller_test_support.h"
 
+#include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/poll_reply.h"
+
+#include <set>
+
 namespace controller_test {
 namespace {
 
@@ -71,15 +77,17 @@ TEST_F(Wire, UniversesLengthsPortAddressesAndData) {
 
 TEST_F(Wire, SequenceRunsOneTo255AndWrapsPastZeroOverManyOutputs) {
     auto [box, probe] = createProbed(0, "@num_universes 2", 2);
-    // The creation frame carried 1; the next 300 outputs carry 2..255, 1.. and
-    // the probe checks each against the one before.
+    // The 300 outputs carry s, s + 1, .. 255, 1, .. and the probe checks each
+    // against the one before.
+    std::uint8_t first = 0;
     for (int i = 0; i < 300; ++i) {
         box->send_bang();
         const std::vector<Frame> frames = probe.expectOutput();
         ASSERT_EQ(frames.size(), 2u);
         ASSERT_NE(frames[0].sequence, 0);
+        if (i == 0) first = frames[0].sequence;
     }
-    EXPECT_EQ(probe.lastSequence(), static_cast<std::uint8_t>((1 + 300 - 1) % 255 + 1));
+    EXPECT_EQ(probe.lastSequence(), static_cast<std::uint8_t>((first - 1 + 300 - 1) % 255 + 1));
 }
 
 TEST_F(Wire, BlackoutSendsZerosAndKeepsTheValues) {
@@ -196,8 +204,11 @@ TEST_F(Wire, OneBangPerOutputOverABurst) {
     EXPECT_EQ(bangCount(*box), before + 50);
     const std::vector<Frame> frames = capture->take(200);
     ASSERT_EQ(frames.size(), 200u);
+    const std::uint8_t first =
+        probe.lastSequence() != 0 ? nextSequence(probe.lastSequence()) : frames[0].sequence;
+    ASSERT_LE(first, 255 - 49);  // no wrap within the 50 outputs
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].sequence, static_cast<std::uint8_t>(probe.lastSequence() + 1 + i / 4));
+        EXPECT_EQ(frames[i].sequence, static_cast<std::uint8_t>(first + i / 4));
         EXPECT_EQ(frames[i].portAddress, i % 4);
         if (i % 4 == 0) {
             EXPECT_EQ(frames[i].data[0], i / 4 + 1);
@@ -221,6 +232,69 @@ TEST_F(Wire, ClockOutputsReachTheWireFromTheSchedulerThread) {
     for (const maxhost::OutletEvent &e : events) EXPECT_TRUE(e.on_scheduler) << e.text();
     (void)probe;
 }
+
+#if defined(__linux__)
+// What a lighting tool learns of a box by polling, before the box has put out
+// anything: its settings' Port-Addresses as the process's input ports, after
+// every change. (Under Wine every loopback datagram comes from 127.0.0.1, so
+// the poller below could not be told apart from the engine itself.)
+TEST_F(Wire, PollRepliesAnnounceTheBoxsSettingsFromTheStart) {
+    zelartnet::testkit::Capture replies("127.0.0.4");
+    zelartnet::testkit::RawSocket poller;
+    poller.bind("127.0.0.4", 0);
+    // The input ports of the replies to one poll.
+    const auto inputPortsOnPoll = [&](const std::set<int> &expected) {
+        replies.clear();
+        zelartnet::PacketArtPoll poll;
+        std::uint8_t bytes[zelartnet::maxPacketSize];
+        std::uint8_t *cursor = bytes;
+        poll.write(cursor);
+        poller.sendTo(Bytes(bytes, cursor), "127.0.0.1");
+        std::set<int> ports;
+        const auto announced = [&] {
+            ports.clear();
+            for (const Bytes &datagram : replies.waitFor(0, std::chrono::milliseconds(0))) {
+                std::unique_ptr<zelartnet::Packet> packet;
+                if (zelartnet::parsePacket(datagram.data(), datagram.size(), packet) != zelartnet::Ok)
+                    continue;
+                const auto *r = dynamic_cast<const zelartnet::PacketArtPollReply *>(packet.get());
+                if (!r) continue;
+                for (int k = 0; k < r->numPortsLo && k < 4; ++k) {
+                    if ((r->portTypes[static_cast<std::size_t>(k)] & zelartnet::portTypeInput) == 0) continue;
+                    ports.insert(r->netSwitch << 8 | (r->subSwitch & 0x0F) << 4 |
+                                 (r->swIn[static_cast<std::size_t>(k)] & 0x0F));
+                }
+            }
+            return ports == expected;
+        };
+        // Art-Net's wait for replies.
+        zelartnet::testkit::eventually(announced, std::chrono::milliseconds(3000));
+        return ports;
+    };
+
+    Box &box = createCaptured("@mode 0 @net 1 @subnet 2 @universe 3 @num_universes 2");
+    struct Step {
+        const char *setting;  // nullptr: the box as made
+        std::set<int> inputPorts;
+    };
+    const Step steps[] = {
+        {nullptr, {0x123, 0x124}},
+        {"universe 7", {0x127, 0x128}},
+        {"num_channels 1537", {0x127, 0x128, 0x129, 0x12A}},
+        {"subnet 0", {0x107, 0x108, 0x109, 0x10A}},
+        {"net 0", {7, 8, 9, 10}},
+        {"num_universes 5", {7, 8, 9, 10, 11}},
+        {"universe 15", {15, 16, 17, 18, 19}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.setting ? step.setting : "as made");
+        if (step.setting) box.send_text(step.setting);
+        EXPECT_EQ(inputPortsOnPoll(step.inputPorts), step.inputPorts);
+    }
+    // None of it was an output.
+    EXPECT_TRUE(capture->idle().empty());
+}
+#endif
 
 }  // namespace
 }  // namespace controller_test

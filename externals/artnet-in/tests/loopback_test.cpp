@@ -41,5 +41,36 @@ TEST_F(Loopback, WhatAControllerSendsComesOutOfAnInBoxInTheSamePatch) {
     EXPECT_EQ(infoTexts(in), std::vector<std::string>({"source 127.0.0.1 0", "source 127.0.0.1 1"}));
 }
 
+// Max makes a new box whenever a box's text is edited. The new controller goes
+// on from the Sequence its predecessor sent, so the in box, which sees one
+// sender (the process's socket), takes its very first output.
+TEST_F(Loopback, AControllerFreedAndMadeAgainMidStreamLosesNoList) {
+    Box &in = create("zel.artnet.in");
+    std::vector<std::vector<t_atom_long>> sent;
+    t_atom_long datagrams = 0;
+    for (int generation = 0; generation < 3; ++generation) {
+        SCOPED_TRACE(generation);
+        Box &controller = create("zel.artnet.controller @mode 1 @num_channels 4");
+        // Its creation output (mode "Automatic" until the arguments apply: 512
+        // zeros) comes first.
+        receiveAndDeliver(in, ++datagrams);
+        // Fewer outputs than the in box's window of 20: a controller that
+        // started again at 1 would be behind the last one, and dropped.
+        for (int i = 0; i < 10; ++i) {
+            const t_atom_long v = generation * 64 + i + 1;
+            controller.send_list(maxhost::atoms(v, v, v, v));
+            sent.push_back({v, v, v, v});
+            receiveAndDeliver(in, ++datagrams);
+        }
+        host().free_box(&controller);
+    }
+    std::vector<std::vector<t_atom_long>> got;
+    for (const Output &o : outputs(in)) {
+        if (o.values.size() == 4 && o.values[0] != 0) got.push_back(o.values);
+    }
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(stats(in).outOfOrder, 0);
+}
+
 }  // namespace
 }  // namespace in_test

@@ -12,7 +12,7 @@ using zelartnet::testkit::pattern;
 
 class Ordering : public InTest {};
 
-TEST_F(Ordering, AnOlderNonZeroSequenceFromTheSameSenderIsDropped) {
+TEST_F(Ordering, ANonZeroSequenceUpToTwentyBehindTheSameSendersIsDropped) {
     struct Case {
         const char *name;
         std::vector<std::uint8_t> sequences;
@@ -24,8 +24,8 @@ TEST_F(Ordering, AnOlderNonZeroSequenceFromTheSameSenderIsDropped) {
         {"a repeat is not older", {10, 10}, {true, true}},
         {"wraps from 255 to 1", {254, 255, 1, 2}, {true, true, true, true}},
         {"across the wrap, behind", {2, 255, 254}, {true, false, false}},
-        {"127 ahead is newer", {10, 137}, {true, true}},
-        {"128 ahead is behind", {10, 138}, {true, false}},
+        {"20 behind is dropped", {30, 10}, {true, false}},
+        {"21 behind is a sender that started again", {31, 10}, {true, true}},
         {"0 is always taken", {100, 0, 50}, {true, true, true}},
         {"0 ends ordering until the next", {100, 0, 50, 49}, {true, true, true, false}},
     };

@@ -84,6 +84,8 @@ public:
 
 private:
     void run();
+    // Tells every Controller that a destination's health changed (I/O thread).
+    void sendHealthChanged();
 
     // Answering ArtPoll (art_net_core_poll.cpp).
     void pollArrived(const DatagramSource& source);

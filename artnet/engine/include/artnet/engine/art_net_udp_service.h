@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,22 @@ public:
 
     Statistics statistics() const;
 
+    // What the system said to the datagrams for one destination: refusals
+    // (no route, a firewall, ...) are not retried, and the boxes report them.
+    struct DestinationHealth {
+        std::uint64_t failures = 0;  // datagrams the system refused
+        std::string error;           // its words for the last refusal
+        bool recovered = false;      // a datagram went out after that refusal
+    };
+    // All zero for a destination that never had a refusal (or none among the
+    // `healthDestinations` most recent ones to have one). Thread-safe.
+    DestinationHealth health(const boost::asio::ip::udp::endpoint& target) const;
+    static constexpr std::size_t healthDestinations = 64;
+
+    // Called on the I/O thread after a burst in which a destination had a
+    // refusal, or its first datagram out after one. Set it before sending.
+    void setHealthHandler(std::function<void()> handler);
+
 private:
     using SlotIndex = std::uint32_t;
     static constexpr SlotIndex noSlot = 0xFFFFFFFFu;
@@ -187,6 +204,11 @@ private:
     // The waiting table of `endpoint`, made or reused if needed; `queueMutex_` held.
     std::uint16_t destinationOf(const boost::asio::ip::udp::endpoint& endpoint);
     void flushOnShutdown();
+    // Takes the outcome of one datagram for `target` (`error` 0: it went out)
+    // into the health table; true when the table changed in a way a box reports.
+    // `healthMutex_` held.
+    bool noteOutcome(const boost::asio::ip::udp::endpoint& target, int error, const std::string& text);
+    void healthChanged();
 
     boost::asio::ip::udp::endpoint senderEndpoint_;
     boost::asio::ip::udp::endpoint broadcastEndpoint_;
@@ -229,6 +251,17 @@ private:
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> delivered_{0};
     std::atomic<std::uint64_t> receiveErrors_{0};
+
+    // Destinations that had a refusal, most recent first; written by the I/O
+    // thread, read by the boxes' threads.
+    struct HealthEntry {
+        boost::asio::ip::udp::endpoint target;
+        DestinationHealth health;
+    };
+    mutable std::mutex healthMutex_;
+    std::vector<HealthEntry> healthEntries_;
+    std::atomic<bool> anyHealthEntry_{false};  // read without the lock for every burst
+    std::function<void()> healthHandler_;
 };
 
 }  // namespace zelartnet

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace zelartnet {
 
@@ -30,13 +32,18 @@ public:
     bool altBroadcast = false;        // broadcast to 10.255.255.255 instead of 2.255.255.255
     bool unicast = true;              // send to unicastAddress instead of broadcasting
     Ipv4Address unicastAddress = Ipv4Address::loopback();
-    bool blackout = false;            // all-zero data, same packets otherwise
-    bool syncUniverses = true;        // stored for the owner; changes no output
-    std::uint8_t sequenceNumber = 1;  // Sequence of the next output, always 1..255
-    // Where the last output went, for the engine's ArtPollReply, which runs on
-    // another thread than the owner's: the first Port-Address in the high 32 bits,
-    // the number of universes in the low 32. Zero until the first output.
-    std::atomic<std::uint64_t> sentWindow{0};
+    bool blackout = false;      // all-zero data, same packets otherwise
+    bool syncUniverses = true;  // stored for the owner; changes no output
+    // Sequence of the next output, always 1..255. An output to another
+    // destination or range of Port-Addresses than the last one (the first
+    // output too) continues instead from the Sequence the process last sent
+    // there, if it sent there, so that a re-created box does not fall behind
+    // its predecessor at the receivers.
+    std::uint8_t sequenceNumber = 1;
+    // The input ports the engine's ArtPollReply announces, read on another
+    // thread than the owner's: the first Port-Address in the high 32 bits, the
+    // number of universes in the low 32. Set by announceSettings.
+    std::atomic<std::uint64_t> announcedWindow{0};
 
     // Art-Net's Net has 7 bits: no Port-Address above this one exists.
     static constexpr std::uint32_t maxPortAddress = 32767;
@@ -55,7 +62,14 @@ public:
     };
 
     // Made only by ArtNetCore::createController; public for std::make_shared.
+    // Announces its Port-Addresses from the start.
     explicit Controller(std::shared_ptr<ArtNetCore> engine);
+
+    // Makes the current start address and channel count what the engine
+    // announces to pollers, before any output: the owner calls it after it
+    // changes startNet, startSubnet, startUniverse or channelCount (plain
+    // fields, which the engine's thread must not read). `send` calls it too.
+    void announceSettings();
 
     // Sends one ArtDmx packet per universe of ceil(length / 512), universe k
     // carrying channels 512k+1 .. 512k+512 to Port-Address first + k, as long as
@@ -64,6 +78,44 @@ public:
     // receivers drop an odd one. Advances sequenceNumber once, also for length 0,
     // which sends nothing. `data` is only read during the call.
     SendReport send(const std::uint8_t* data, std::size_t length);
+
+    // What the system said to the datagrams for the destination of the last
+    // output; the owner's thread, like `send`.
+    struct SendHealth {
+        std::string destination;     // "2.255.255.255"; empty before the first output
+        std::uint64_t failures = 0;  // datagrams it refused, over the engine's life
+        std::string error;           // its words for the last refusal
+        bool recovered = false;      // a datagram went out there after that refusal
+    };
+    SendHealth sendHealth() const;
+
+    // `wake(argument)` runs on the engine's I/O thread whenever a destination
+    // refused a datagram or took one again after refusals: the owner then
+    // reads sendHealth on its own thread (a Max box sets a queue element).
+    // Thread-safe; once a call with a null `wake` returns, no wake is running
+    // or will start.
+    using HealthWake = void (*)(void*);
+    void setHealthWake(HealthWake wake, void* argument);
+    // Called by the engine on its I/O thread.
+    void healthChanged();
+
+private:
+    // The destination and Port-Addresses of the last output.
+    struct Stream {
+        std::uint32_t address = 0;
+        std::uint16_t port = 0;
+        std::uint32_t first = 0;
+        std::size_t universes = 0;
+        bool operator==(const Stream& other) const {
+            return address == other.address && port == other.port && first == other.first &&
+                   universes == other.universes;
+        }
+    };
+    Stream lastStream_;
+
+    std::mutex wakeMutex_;
+    HealthWake wake_ = nullptr;
+    void* wakeArgument_ = nullptr;
 };
 
 }  // namespace zelartnet
