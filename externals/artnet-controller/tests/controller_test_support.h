@@ -122,8 +122,9 @@ public:
     // output's frame of a Port-Address has arrived no older frame of it can
     // follow: the next frames captured are those of the next output. A frame
     // of the fence that never comes ends the wait after `timeoutMs` with what
-    // arrived, which no check of the fence passes.
-    std::vector<Frame> takeThrough(const std::vector<Frame> &fence, int timeoutMs = 10000) {
+    // arrived, which no check of the fence passes. The failsafe is generous:
+    // what is queued ahead of the fence may take a held-up engine seconds.
+    std::vector<Frame> takeThrough(const std::vector<Frame> &fence, int timeoutMs = 60000) {
         std::vector<bool> seen(fence.size(), false);
         std::size_t missing = fence.size();
         std::size_t scanned = consumed_;
