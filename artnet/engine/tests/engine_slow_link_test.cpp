@@ -77,7 +77,7 @@ long waitingOnLink() {
 // more enters the link, and a frame that leaves the bucket is counted at vR as
 // veth hands it over. At most `limit`.
 unsigned long long framesOnceTheLinkIsEmpty(std::chrono::seconds limit) {
-    eventually([] { return waitingOnLink() == 0; }, limit);
+    EXPECT_TRUE(eventually([] { return waitingOnLink() == 0; }, limit)) << "the link's queue did not empty";
     return receivedFrames();
 }
 
