@@ -41,6 +41,7 @@ TEST_F(HostTest, DueClocksFireInTimeOrderOnTheSchedulerThread) {
 TEST_F(HostTest, TimeAdvancesOnlyWhenTheTestSaysSo) {
     maxhost::Box &b = make("fx.probe");
     b.send("arm", atoms(1));
+    // Real time passes, twenty times the clock's delay: virtual time must not.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(firings(b).empty());
     EXPECT_EQ(host().now_ms(), 0.0);
@@ -216,6 +217,8 @@ TEST_F(HostTest, FreeingAClockWhileItsCallbackReArmsLeavesNothingQueued) {
     std::thread timer([&] { host().advance(1); });
     while (!r.inside) std::this_thread::yield();
     std::thread releaser([&] {
+        // Gives freeobject below the time to reach its wait for the callback
+        // first, the order under test; the other order must pass too.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         r.release = true;
     });

@@ -2,6 +2,7 @@
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/controller.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/sent_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_P(ControllerCut, OneArtDmxPerAddressableUniverseWithTheRightSlice) {
     EXPECT_EQ(report.unaddressable, universes - sent);
     const std::vector<Dmx> got = capture(sent);
     // Nothing more than one datagram per universe.
-    ASSERT_EQ(sink.settle(100ms).size(), sent);
+    ASSERT_EQ(allSent(sink, core->udpService()).size(), sent);
     ASSERT_EQ(got.size(), sent);
 
     for (std::size_t k = 0; k < sent; ++k) {
@@ -165,7 +166,7 @@ TEST_F(ControllerOutput, EmptyOutputSendsNothingButAdvancesTheSequence) {
     EXPECT_EQ(controller->sequenceNumber, 2);
     controller->send(values.data(), values.size());
     const std::vector<Dmx> got = capture(1);
-    ASSERT_EQ(sink.settle(100ms).size(), 1u);
+    ASSERT_EQ(allSent(sink, core->udpService()).size(), 1u);
     EXPECT_EQ(got[0].sequence, 2);
 }
 
@@ -230,7 +231,7 @@ TEST_F(ControllerOutput, UnicastWinsOverAltBroadcastAndLoopbackReachesOwnSocket)
     const std::vector<Dmx> heard = listener->waitFor(1);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].data, values);
-    EXPECT_EQ(sink.settle(100ms).size(), 1u);  // nothing of it went to 127.0.0.2
+    EXPECT_EQ(allSent(sink, core->udpService()).size(), 1u);  // nothing of it went to 127.0.0.2
 }
 
 // Holds the I/O thread inside a delivery until the engine is being torn down, so
@@ -283,7 +284,8 @@ TEST(ControllerShutdown, LastOutputBeforeReleaseIsFlushed) {
     ASSERT_TRUE(stall->waitUntilEntered());
 
     controller->send(values.data(), values.size());
-    EXPECT_EQ(sink.settle(50ms).size(), 0u) << "the I/O thread was not held";
+    EXPECT_EQ(core->udpService().statistics().sent, 0u) << "the I/O thread was not held";
+    EXPECT_TRUE(sink.readSoFar().empty()) << "the I/O thread was not held";
     stall->releaseBegins();
     controller.reset();
     core.reset();

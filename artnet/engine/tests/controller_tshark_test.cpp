@@ -4,6 +4,7 @@
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/controller.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/sent_capture.h"
 #include "artnet/testing/tshark_support.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,8 @@ TEST(TsharkCrossCheck, WiresharkSeesEvenLengthsAndNoPortAddressAbove32767) {
             }
         }
         datagrams = sink.waitFor(expected.size());
+        ASSERT_EQ(allSent(sink, core->udpService()).size(), expected.size());
     }
-    ASSERT_EQ(sink.settle(100ms).size(), expected.size());
     ASSERT_EQ(datagrams.size(), expected.size());
 
     const std::string path = capturePath("controller");

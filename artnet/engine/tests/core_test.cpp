@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -25,17 +28,14 @@ using zelartnet::ArtNetCore;
 
 // Threads of the test runner before any engine exists. Sanitizer runtimes start
 // a helper thread of their own when the process makes its first thread, so one
-// thread is made and joined first, and the count is read once it has settled.
+// thread is made and joined first, and the count is read once the kernel no
+// longer lists that thread (it may for a moment after the join).
 std::size_t baselineThreads() {
-    std::thread([] {}).join();
-    std::size_t count = threadCount();
-    for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::size_t now = threadCount();
-        if (now == count) break;
-        count = now;
-    }
-    return count;
+    pid_t first = 0;
+    std::thread([&] { first = static_cast<pid_t>(::syscall(SYS_gettid)); }).join();
+    const std::string entry = "/proc/self/task/" + std::to_string(first);
+    eventually([&] { return ::access(entry.c_str(), F_OK) != 0; }, 2s);
+    return threadCount();
 }
 
 struct Resources {

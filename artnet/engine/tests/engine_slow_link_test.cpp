@@ -55,18 +55,30 @@ unsigned long long receivedFrames() {
     return 0;
 }
 
-// Waits until nothing more has arrived for 300 ms (the bucket drains what the
-// kernel took after the engine has gone), at most `limit`.
-unsigned long long settledFrames(std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    unsigned long long last = receivedFrames();
-    for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < end;) {
-        std::this_thread::sleep_for(100ms);
-        const unsigned long long now = receivedFrames();
-        quiet = now == last ? quiet + 1 : 0;
-        last = now;
+// Packets waiting in the token bucket of the sending end vS, from tc's
+// statistics ("backlog 0b 0p"); -1 if tc gave none.
+long waitingOnLink() {
+    FILE* tc = ::popen("tc -s qdisc show dev vS", "r");
+    if (!tc) return -1;
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, tc)) text += buffer;
+    ::pclose(tc);
+    const std::size_t at = text.find(" backlog ");
+    long bytes = 0, packets = -1;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, " backlog %ldb %ldp", &bytes, &packets) != 2) {
+        return -1;
     }
-    return last;
+    return packets;
+}
+
+// The frames that crossed to vR, once all have: with the engine gone nothing
+// more enters the link, and a frame that leaves the bucket is counted at vR as
+// veth hands it over. At most `limit`.
+unsigned long long framesOnceTheLinkIsEmpty(std::chrono::seconds limit) {
+    EXPECT_TRUE(eventually([] { return waitingOnLink() == 0; }, limit)) << "the link's queue did not empty";
+    return receivedFrames();
 }
 
 void onSlowLink(const std::string& rate, const std::function<void()>& body) {
@@ -97,7 +109,7 @@ TEST(SlowLink, LastOutputBeforeTheLastReleaseArrivesWhole) {
             EXPECT_EQ(report.dropped, 0u);
         }
         EXPECT_TRUE(watch.expired());
-        EXPECT_EQ(settledFrames(std::chrono::seconds(20)) - before, universes);
+        EXPECT_EQ(framesOnceTheLinkIsEmpty(std::chrono::seconds(20)) - before, universes);
     });
 }
 
@@ -136,6 +148,8 @@ public:
     }
     // Read only after stop().
     const std::vector<Frame>& frames() const { return frames_; }
+    // Frames read so far, from any thread.
+    std::size_t count() const { return count_.load(); }
 
 private:
     void read() {
@@ -150,6 +164,7 @@ private:
             if (static_cast<std::size_t>(n) < ip + 8 + 20 || buffer[9] != IPPROTO_UDP) continue;
             if (std::memcmp(dmx, "Art-Net", 8) != 0 || dmx[8] != 0x00 || dmx[9] != 0x50) continue;
             frames_.push_back(Frame{arrival, dmx[15] * 256u + dmx[14], dmx[18] * 256u + dmx[19]});
+            ++count_;
         }
     }
 
@@ -157,6 +172,7 @@ private:
     bool ok_ = false;
     std::atomic<bool> stop_{false};
     std::vector<Frame> frames_;
+    std::atomic<std::size_t> count_{0};
     std::thread reader_;
 };
 
@@ -171,6 +187,7 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
         constexpr std::size_t universes = 512;  // about 0.25 s on this link
         constexpr unsigned outputs = 132;       // 3 s at 44 outputs a second
         const auto period = std::chrono::microseconds(1000000 / 44);
+        const unsigned long long before = receivedFrames();
         LinkRecorder recorder;
         ASSERT_TRUE(recorder.ok()) << "no packet socket on vR";
         Bytes values = pattern(universes * 512);
@@ -198,7 +215,9 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
             }
             EXPECT_EQ(service.statistics().superseded, superseded);
         }
-        settledFrames(std::chrono::seconds(20));
+        const unsigned long long crossed = framesOnceTheLinkIsEmpty(std::chrono::seconds(20)) - before;
+        // The packet socket sees each frame after vR counted it.
+        EXPECT_TRUE(eventually([&] { return recorder.count() >= crossed; }));
         recorder.stop();
 
         EXPECT_GT(superseded, 0u) << "the link kept up; the case was not exercised";

@@ -191,6 +191,9 @@ TEST(PollAnswer, AFloodOfPollsGetsBoundedRepliesAndTheOutputGoesOnUnharmed) {
     constexpr int frames = 100;
     const Bytes values = pattern(4 * 512);
     const auto start = std::chrono::steady_clock::now();
+    // Polls and outputs spread over about a fifth of a second, so that the
+    // engine takes them in over time, as from a network, rather than as one
+    // burst that any limit would pass.
     std::thread flood([&] {
         for (int i = 0; i < polls; ++i) {
             peers[static_cast<std::size_t>(i) % peers.size()]->poll();
@@ -216,14 +219,13 @@ TEST(PollAnswer, AFloodOfPollsGetsBoundedRepliesAndTheOutputGoesOnUnharmed) {
     EXPECT_LE(answered, static_cast<std::uint64_t>(zelartnet::PollResponder::pollsPerSecond * (1 + seconds)));
     EXPECT_GE(answered, 1u);
     // One reply per answer: four universes fit one ArtPollReply.
-    std::size_t replies = 0;
-    for (auto& peer : peers) replies += peer->waitFor(0).size();
-    for (int i = 0; i < 100 && replies < answered; ++i) {
-        std::this_thread::sleep_for(20ms);
-        replies = 0;
-        for (auto& peer : peers) replies += peer->waitFor(0).size();
-    }
-    EXPECT_EQ(replies, answered);
+    const auto replies = [&] {
+        std::size_t n = 0;
+        for (auto& peer : peers) n += peer->waitFor(0).size();
+        return n;
+    };
+    EXPECT_TRUE(eventually([&] { return replies() >= answered; }));
+    EXPECT_EQ(replies(), answered);
 
     const std::vector<Bytes> out = output.waitFor(frames * 4);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(frames * 4));

@@ -7,6 +7,7 @@
 #include "artnet/engine/controller.h"
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/sent_capture.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -113,7 +114,10 @@ TEST(PortableEngine, DatagramToAPortWithoutListenerLeavesTheReceiveLoopRunning) 
     packet.setLength(2);
     for (int i = 0; i < 3; ++i) {
         service.send(packet, udp::endpoint(make_address_v4("127.0.0.1"), 9));  // nothing listens
-        std::this_thread::sleep_for(50ms);
+        // Handed to the kernel, which on loopback answers it (where it reports
+        // the refusal at all) before the send returns: the refusal comes first.
+        ASSERT_TRUE(
+            zelartnet::testkit::eventually([&] { return zelartnet::testkit::sendQueueEmpty(service); }));
         sendRaw(zelartnet::testkit::encodeDmx(40 + static_cast<unsigned>(i), Bytes(4, 7)), "127.0.0.1");
     }
     std::unique_lock<std::mutex> lock(mutex);

@@ -6,6 +6,7 @@
 #include "artnet/wire/packet_art_poll.h"
 #include "artnet/wire/packet_art_timecode.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/sent_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,8 @@ TEST_F(StalledSender, MixedSizesKindsAndDestinationsArriveOneByOneByteForByte) {
 
     EXPECT_EQ(sink.waitFor(expected2.size(), 20s), expected2);
     EXPECT_EQ(other.waitFor(expected3.size(), 20s), expected3);
-    EXPECT_EQ(sink.settle().size(), expected2.size());
+    EXPECT_EQ(allSent(sink, service).size(), expected2.size());
+    EXPECT_EQ(allSent(other, service).size(), expected3.size());
     const ArtNetUdpService::Statistics s = service.statistics();
     EXPECT_EQ(s.sent, expected2.size() + expected3.size());
     EXPECT_EQ(s.failed, 0u);

@@ -37,7 +37,14 @@ TEST_F(Creation, SendsOneZeroFrameToLoopbackAndBangsOnce) {
     EXPECT_NE(frames[0].sequence, 0);
     EXPECT_EQ(frames[0].length, 512u);
     EXPECT_EQ(frames[0].data, std::vector<std::uint8_t>(512, 0));
-    EXPECT_TRUE(loopback.idle().empty());
+    // Nothing more came of the creation: an output made now is the next frame
+    // that arrives, and the box's second.
+    box.send("set", atoms(5));
+    box.send_bang();
+    const std::vector<Frame> next = loopback.take(1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].sequence, 2);
+    EXPECT_EQ(next[0].data[0], 5);
 }
 
 TEST_F(Creation, DefaultsApplyBeforeTheBoxArguments) {
@@ -56,7 +63,15 @@ TEST_F(Creation, DefaultsApplyBeforeTheBoxArguments) {
 
     box.send_bang();
     EXPECT_EQ(bangCount(box), 1u);
-    EXPECT_TRUE(moved.idle().empty());
+    // Nothing went to 127.0.0.2 while output was off: once it is on, an output
+    // is the first to arrive there, and the box's second.
+    box.set_attr("enabled", atoms(1));
+    box.send("set", atoms(5));
+    box.send_bang();
+    const std::vector<Frame> next = moved.take(2);
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(next[0].sequence, 2);
+    EXPECT_EQ(next[0].data[0], 5);
 }
 
 TEST_F(Creation, ArgumentsApplyInTheOrderTyped) {

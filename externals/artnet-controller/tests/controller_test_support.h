@@ -127,11 +127,38 @@ public:
         return 0;
     }
 
-    // Everything that arrives within `quietMs` from now.
-    std::vector<Frame> idle(int quietMs = 100) {
-        const std::vector<zelartnet::testkit::Bytes> all =
-            capture_.settle(std::chrono::milliseconds(quietMs));
-        return consume(all, all.size());
+    // Waits until every frame of `fence` has arrived (the same Port-Address
+    // and data), then takes everything up to the last of them. Each universe
+    // reaches the wire in the order of its outputs, and a newer frame that
+    // replaces a waiting one takes its place in the queue, so once the fence
+    // output's frame of a Port-Address has arrived no older frame of it can
+    // follow: the next frames captured are those of the next output. A frame
+    // of the fence that never comes ends the wait after `timeoutMs` with what
+    // arrived, which no check of the fence passes. The failsafe is generous:
+    // what is queued ahead of the fence may take a held-up engine seconds.
+    std::vector<Frame> takeThrough(const std::vector<Frame> &fence, int timeoutMs = 60000) {
+        std::vector<bool> seen(fence.size(), false);
+        std::size_t missing = fence.size();
+        std::size_t scanned = consumed_;
+        std::size_t end = consumed_;
+        const std::vector<zelartnet::testkit::Bytes> all = capture_.waitUntil(
+            [&](const std::vector<zelartnet::testkit::Bytes> &datagrams) {
+                for (; scanned < datagrams.size() && missing > 0; ++scanned) {
+                    const Frame frame = decode(datagrams[scanned]);
+                    for (std::size_t i = 0; i < fence.size(); ++i) {
+                        if (seen[i] || frame.portAddress != fence[i].portAddress ||
+                            frame.data != fence[i].data) {
+                            continue;
+                        }
+                        seen[i] = true;
+                        --missing;
+                        end = scanned + 1;
+                    }
+                }
+                return missing == 0;
+            },
+            std::chrono::milliseconds(timeoutMs));
+        return consume(all, missing == 0 ? end : all.size());
     }
 
 private:

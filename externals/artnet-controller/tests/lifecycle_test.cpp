@@ -37,11 +37,7 @@ using zelartnet::testkit::threadCount;
 // The engine's threads end when its last holder lets go; the count may lag a
 // little behind the join in the kernel's view.
 bool threadsSettleAt(std::size_t expected) {
-    for (int i = 0; i < 200; ++i) {
-        if (threadCount() == expected) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return zelartnet::testkit::eventually([&] { return threadCount() == expected; }, std::chrono::seconds(1));
 }
 
 class Lifecycle : public HostTest {
@@ -120,7 +116,17 @@ TEST_F(Lifecycle, FreeingWhileTheSchedulerTicksInRealTime) {
     host().set_time_mode(maxhost::TimeMode::real_time);
     for (int round = 0; round < 10; ++round) {
         Box &box = create("zel.artnet.controller @framerate 44 @mode 4 @num_universes 8");
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 7 * round));
+        // Freed once the scheduler has ticked the box (the mode setter's output
+        // came from the main thread), and 7 ms later each round, so that the
+        // frees fall at different points of the 23 ms period.
+        const auto ticked = [&] {
+            for (const maxhost::OutletEvent &e : box.events()) {
+                if (e.on_scheduler) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(zelartnet::testkit::eventually(ticked)) << "round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 * round));
         host().free_box(&box);
     }
     EXPECT_EQ(host().pending_clocks(), 0u);

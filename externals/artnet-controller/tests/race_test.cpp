@@ -15,6 +15,36 @@ namespace {
 
 class Race : public WireTest {};
 
+// The race loop's settings: start universes 0 to 15, up to 3511 channels
+// (7 universes), so its outputs use Port-Addresses 0 to 21.
+constexpr int raceStartUniverses = 16;
+constexpr int raceExtraChannels = 3000;
+constexpr int raceMaxUniverses = (512 + raceExtraChannels - 1 + 511) / 512;
+constexpr int racePortAddresses = raceStartUniverses - 1 + raceMaxUniverses;
+
+// Frames no output of the race carries, one per Port-Address from 0: every
+// channel set and none zero, unlike the race's few set channels among zeros.
+std::vector<Frame> fenceFrames(int universes) {
+    std::vector<Frame> frames(static_cast<std::size_t>(universes));
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        frames[k].portAddress = static_cast<std::uint16_t>(k);
+        frames[k].data = zelartnet::testkit::pattern(512, 77 + static_cast<unsigned>(k));
+    }
+    return frames;
+}
+
+Atoms channelValues(const std::vector<Frame> &frames) {
+    Atoms values;
+    for (const Frame &frame : frames) {
+        for (const std::uint8_t v : frame.data) {
+            t_atom a;
+            atom_setlong(&a, v);
+            values.push_back(a);
+        }
+    }
+    return values;
+}
+
 TEST_F(Race, SchedulerOutputsWhileTheMainThreadResizesAndSets) {
     Box &box = createCaptured("@mode 4 @framerate 44");
     std::atomic<bool> stop{false};
@@ -38,12 +68,12 @@ TEST_F(Race, SchedulerOutputsWhileTheMainThreadResizesAndSets) {
     int round = 0;
     while (std::chrono::steady_clock::now() < until) {
         ++round;
-        box.set_attr("num_channels", atoms(512 + (round * 977) % 3000));
+        box.set_attr("num_channels", atoms(512 + (round * 977) % raceExtraChannels));
         box.send("channel", atoms(1, round % 256));
         box.send_list(atoms(round % 256, 7, 8, 9));
         box.set_attr("num_universes", atoms(1 + round % 5));
         box.send("setchannel", atoms(1 + round % 512, round % 256));
-        box.set_attr("universe", atoms(round % 16));
+        box.set_attr("universe", atoms(round % raceStartUniverses));
         box.set_attr("unicast_ip", atoms(round % 2 ? "127.0.0.2" : "127.0.0.1"));
         box.set_attr("blackout", atoms(round % 3 == 0 ? 1 : 0));
         box.set_attr("framerate", atoms(10.0 + round % 30));
@@ -52,24 +82,50 @@ TEST_F(Race, SchedulerOutputsWhileTheMainThreadResizesAndSets) {
     }
     stop = true;
     timer.join();
-    box.set_attr("unicast_ip", atoms("127.0.0.2"));
-    capture->idle(200);
-
     EXPECT_GT(round, 100);
     EXPECT_GT(timedMessages.load(), 20);
-    // The box is whole: one more output carries what the main thread set last.
+
+    // Frames of the race may still be on their way (under Wine on a busy
+    // machine, long after the race). One output over every Port-Address the
+    // race used, with values of its own, fences them off: once its frame of
+    // each has arrived, nothing older can (UdpCapture::takeThrough). Mode 4
+    // outputs only at a tick or a bang, and no tick comes while virtual time
+    // stands still. That output also shows the box whole: it carries exactly
+    // what the main thread set last.
+    box.set_attr("unicast_ip", atoms("127.0.0.2"));
     box.set_attr("blackout", atoms(0));
-    box.set_attr("num_universes", atoms(2));
     box.set_attr("universe", atoms(0));
+    box.set_attr("num_universes", atoms(racePortAddresses));
+    const std::vector<Frame> fence = fenceFrames(racePortAddresses);
+    box.send("set", channelValues(fence));
+    box.send_bang();
+    const std::vector<Frame> arrived = capture->takeThrough(fence);
+    // Frames of the fence that replaced waiting ones come out in their place,
+    // so they are found by content, not by position.
+    std::size_t fenceArrived = 0;
+    std::uint8_t fenceSequence = 0;
+    for (const Frame &frame : arrived) {
+        for (const Frame &f : fence) {
+            if (frame.portAddress != f.portAddress || frame.data != f.data) continue;
+            ++fenceArrived;
+            fenceSequence = frame.sequence;
+        }
+    }
+    ASSERT_EQ(fenceArrived, fence.size()) << "the fence output did not arrive whole";
+
+    // The next output's frames are the next ones captured.
+    box.set_attr("num_universes", atoms(2));
     box.send("set", atoms(11, 12));
-    capture->idle(200);
     box.send_bang();
     const std::vector<Frame> frames = capture->take(2);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].portAddress, 0);
     EXPECT_EQ(frames[0].data[0], 11);
     EXPECT_EQ(frames[0].data[1], 12);
+    EXPECT_EQ(frames[1].portAddress, 1);
     EXPECT_EQ(frames[1].length, 512u);
+    EXPECT_EQ(frames[0].sequence, nextSequence(fenceSequence));
+    EXPECT_EQ(frames[1].sequence, frames[0].sequence);
     const std::vector<std::string> errors = errorTexts();
     EXPECT_TRUE(errors.empty()) << errors.size() << " errors, first: " << errors.front();
 }

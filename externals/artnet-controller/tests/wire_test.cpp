@@ -190,11 +190,19 @@ TEST_F(Wire, DestinationFollowsUnicastIp) {
     auto [box, probe] = createProbed(0);
     box->set_attr("unicast_ip", atoms("127.0.0.3"));
     box->send_bang();
-    EXPECT_EQ(third.take(1).size(), 1u);
     box->set_attr("unicast_ip", atoms("nonsense"));  // keeps 127.0.0.3
     box->send_bang();
-    EXPECT_EQ(third.take(1).size(), 1u);
-    EXPECT_TRUE(capture->idle().empty());
+    const std::vector<Frame> moved = third.take(2);
+    ASSERT_EQ(moved.size(), 2u);
+    // Neither went to 127.0.0.2: the output made once the address is back is
+    // the next frame there.
+    box->set_attr("unicast_ip", atoms("127.0.0.2"));
+    box->send("set", atoms(9));
+    box->send_bang();
+    const std::vector<Frame> back = capture->take(1);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].sequence, nextSequence(moved[1].sequence));
+    EXPECT_EQ(back[0].data[0], 9);
 }
 
 TEST_F(Wire, OneBangPerOutputOverABurst) {
@@ -214,7 +222,12 @@ TEST_F(Wire, OneBangPerOutputOverABurst) {
             EXPECT_EQ(frames[i].data[0], i / 4 + 1);
         }
     }
-    EXPECT_TRUE(capture->idle().empty());
+    // Nothing more came of the burst: the next output's frames come next.
+    box->send_list(atoms(99));
+    const std::vector<Frame> next = capture->take(4);
+    ASSERT_EQ(next.size(), 4u);
+    EXPECT_EQ(next[0].sequence, nextSequence(frames.back().sequence));
+    EXPECT_EQ(next[0].data[0], 99);
 }
 
 TEST_F(Wire, ClockOutputsReachTheWireFromTheSchedulerThread) {
@@ -291,8 +304,15 @@ TEST_F(Wire, PollRepliesAnnounceTheBoxsSettingsFromTheStart) {
         if (step.setting) box.send_text(step.setting);
         EXPECT_EQ(inputPortsOnPoll(step.inputPorts), step.inputPorts);
     }
-    // None of it was an output.
-    EXPECT_TRUE(capture->idle().empty());
+    // None of it was an output: the frames of the bang made now are the first
+    // to reach the capture.
+    box.send("set", atoms(77));
+    box.send_bang();
+    const std::vector<Frame> frames = capture->take(5);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[0].portAddress, 15);
+    EXPECT_EQ(frames[0].data[0], 77);
+    EXPECT_EQ(bangCount(box), 2u);  // the creation frame, then this bang
 }
 #endif
 

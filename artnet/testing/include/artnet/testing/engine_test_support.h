@@ -120,7 +120,7 @@ private:
 // with a receive buffer large enough for the largest output (32512 datagrams).
 class Capture {
 public:
-    explicit Capture(const char* address = "127.0.0.2") {
+    explicit Capture(const char* address = "127.0.0.2") : address_(address) {
         socket_.reuseAddress();
         const int size = 256 * 1024 * 1024;
 #ifdef SO_RCVBUFFORCE
@@ -148,19 +148,34 @@ public:
     // Waits until at least `count` datagrams arrived or `timeout` passed, then
     // returns all datagrams so far.
     std::vector<Bytes> waitFor(std::size_t count, std::chrono::milliseconds timeout = 10s) {
+        return waitUntil([&](const std::vector<Bytes>& all) { return all.size() >= count; }, timeout);
+    }
+    // Waits until `done` holds for the datagrams so far (it is asked again after
+    // each arrival, under the capture's lock) or `timeout` passed, then returns
+    // them all.
+    template <typename Done>
+    std::vector<Bytes> waitUntil(Done done, std::chrono::milliseconds timeout = 10s) {
         std::unique_lock<std::mutex> lock(mutex_);
-        arrived_.wait_for(lock, timeout, [&] { return datagrams_.size() >= count; });
+        arrived_.wait_for(lock, timeout,
+                          [&] { return done(static_cast<const std::vector<Bytes>&>(datagrams_)); });
         return datagrams_;
     }
-    // Everything that has arrived once nothing more came for `quiet`: a slow
-    // sender (the engine under Wine, say) may still be draining a burst.
-    std::vector<Bytes> settle(std::chrono::milliseconds quiet = 200ms) {
+    // Every datagram that reached the capture's socket before this call. A
+    // datagram of the capture's own, sent to its address now, queues behind them
+    // (a socket hands its datagrams over in the order they came), so once the
+    // reader has it, it has read all of them; the marker itself is not kept.
+    // Together with a sender that is known to be done (the engine's counters),
+    // this proves that nothing more of what it sent can arrive. Empty if the
+    // marker did not come back within `timeout`, which no check then passes.
+    std::vector<Bytes> readSoFar(std::chrono::milliseconds timeout = 10s) {
+        const std::string text = "zel capture marker " + std::to_string(++markers_);
+        const Bytes marker(text.begin(), text.end());
+        RawSocket().sendTo(marker, address_.c_str());
         std::unique_lock<std::mutex> lock(mutex_);
-        const auto limit = std::chrono::steady_clock::now() + 30s;
-        for (std::size_t seen = datagrams_.size();; seen = datagrams_.size()) {
-            const bool more = arrived_.wait_for(lock, quiet, [&] { return datagrams_.size() != seen; });
-            if (!more || std::chrono::steady_clock::now() > limit) return datagrams_;
-        }
+        const auto found = [&] { return std::find(datagrams_.begin(), datagrams_.end(), marker); };
+        if (!arrived_.wait_for(lock, timeout, [&] { return found() != datagrams_.end(); })) return {};
+        datagrams_.erase(found());
+        return datagrams_;
     }
     void clear() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -217,7 +232,9 @@ private:
         }
     }
 
+    std::string address_;
     RawSocket socket_;
+    unsigned markers_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable arrived_;
