@@ -8,7 +8,8 @@
 #       a fresh tmpfs on /tmp: what the tests leave in /tmp (olad's folders
 #       /tmp/zel-ola-*, Wine's server folders, mktemp files) vanishes with the
 #       run, and never mixes with another run's. Returns when that cannot be
-#       done (not root, no mount namespaces) or is already done.
+#       done (not root, no mount namespaces), is already done, or would hide
+#       the tree itself (a clone under /tmp).
 #   run_scope_begin
 #       Exports ZEL_TEST_RUN with an id of this run: every process the run
 #       starts inherits it, daemons that leave their parent (olad) and servers
@@ -24,6 +25,9 @@
 
 run_scope_private_tmp() {
   [[ -n ${ZEL_TEST_PRIVATE_TMP:-} || $(id -u) -ne 0 ]] && return 0
+  local here
+  here=$(cd "$(dirname "$1")" && pwd -P)
+  [[ $here == /tmp/* || $(pwd -P) == /tmp || $(pwd -P) == /tmp/* ]] && return 0
   unshare -m --propagation private true 2>/dev/null || return 0
   # The pid stays through both execs: it names the run that owns the tmpfs.
   export ZEL_TEST_PRIVATE_TMP=$$
