@@ -17,7 +17,8 @@ ctest_failed() {
 }
 
 # ctest prints a test's output right below its result line, up to the next
-# result line (or the closing "% tests passed").
+# result line, the next "Start" line of a parallel run, or the closing
+# "% tests passed".
 ctest_output_of() {
   local log=$1 name=$2 lines=${3:-25}
   awk -v name="$name" '
@@ -28,6 +29,7 @@ ctest_output_of() {
       if (index(line, name " ") == 1 && line !~ /Passed +[0-9.]+ sec/) inside = 1
       next
     }
+    /^ +Start +[0-9]+: / { if (inside) exit; next }
     /^[0-9]+% tests passed/ { if (inside) exit }
     inside { print }
   ' "$log" | tail -n "$lines"

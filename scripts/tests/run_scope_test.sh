@@ -86,10 +86,12 @@ alive "$outsider" || failure "the run ended a process that was not its own"
 # As root, a run can have a /tmp of its own: what it leaves there is gone with it.
 if [[ $(id -u) -eq 0 ]] && unshare -m --propagation private true 2>/dev/null; then
   mark=zel-scope-private-$$
-  env -u ZEL_TEST_PRIVATE_TMP bash -c '
+  # (From /: a run whose tree lies under /tmp, as a clone there, keeps the
+  # machine's /tmp.)
+  (cd / && env -u ZEL_TEST_PRIVATE_TMP bash -c '
     source "$1"
     run_scope_private_tmp bash -c "touch /tmp/$2 && readlink /proc/self/ns/mnt"' \
-    run-scope-test "$lib" "$mark" >"$work/ns" 2>&1
+    run-scope-test "$lib" "$mark") >"$work/ns" 2>&1
   [[ -s $work/ns && $(cat "$work/ns") != "$(readlink /proc/self/ns/mnt)" ]] ||
     failure "run_scope_private_tmp did not run the command in a mount namespace of its own: $(cat "$work/ns")"
   [[ ! -e /tmp/$mark ]] || { failure "a file of the private /tmp landed in this one"; rm -f "/tmp/$mark"; }

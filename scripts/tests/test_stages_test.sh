@@ -19,8 +19,9 @@ $(cat "$1")"
 # shellcheck source=../lib/ctest-report.sh
 source "$lib/ctest-report.sh"
 
-# A ctest project with a passing test, a failing one and one that times out,
-# run in parallel as the stages run theirs.
+# A ctest project with passing tests, a failing one and one that times out,
+# run in parallel as the stages run theirs (more tests than jobs: "Start"
+# lines come between the results).
 mkdir "$work/project"
 cat >"$work/project/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.16)
@@ -30,11 +31,14 @@ add_test(NAME Suite.Passes COMMAND sh -c "echo passing-output")
 add_test(NAME Suite.Fails COMMAND sh -c "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30; do echo failing-line-$i; done; exit 1")
 add_test(NAME Suite.Hangs COMMAND sh -c "echo hanging-output; exec sleep 30")
 set_tests_properties(Suite.Hangs PROPERTIES TIMEOUT 1)
+foreach(n 1 2 3 4)
+  add_test(NAME Suite.Later${n} COMMAND sh -c "echo later-output; sleep 0.2")
+endforeach()
 EOF
 cmake -S "$work/project" -B "$work/build" >/dev/null 2>&1 || failure "the ctest project does not configure"
-(cd "$work/build" && ctest -j 3 --output-on-failure) >"$work/ctest.log" 2>&1
+(cd "$work/build" && ctest -j 2 --output-on-failure) >"$work/ctest.log" 2>&1
 
-[[ $(ctest_total "$work/ctest.log") == 3 ]] || failure "ctest_total: '$(ctest_total "$work/ctest.log")', expected 3"
+[[ $(ctest_total "$work/ctest.log") == 7 ]] || failure "ctest_total: '$(ctest_total "$work/ctest.log")', expected 7"
 failed=$(ctest_failed "$work/ctest.log" | sort)
 [[ $failed == $'Suite.Fails (Failed)\nSuite.Hangs (Timeout)' ]] ||
   failure "ctest_failed: '$failed'; log:
@@ -42,7 +46,7 @@ $(cat "$work/ctest.log")"
 output=$(ctest_output_of "$work/ctest.log" Suite.Fails 25)
 [[ $output == *failing-line-30* && $output != *failing-line-5$'\n'* ]] ||
   failure "ctest_output_of Suite.Fails: not its last 25 lines: $output"
-[[ $output != *passing-output* && $output != *hanging-output* ]] ||
+[[ $output != *passing-output* && $output != *hanging-output* && $output != *later-output* && $output != *Start* ]] ||
   failure "ctest_output_of Suite.Fails: holds another test's output: $output"
 [[ $(ctest_output_of "$work/ctest.log" Suite.Hangs) == *hanging-output* ]] ||
   failure "ctest_output_of Suite.Hangs: not its output"
