@@ -87,7 +87,9 @@ stage_summary() {
     tally[$state]=$((${tally[$state]:-0} + 1))
     local line
     line=$(printf '%-16s %-8s' "$name" "$state")
-    [[ -n ${stage_seconds[$name]:-} ]] && line+=" $(printf '%7s' "$(stage_duration "${stage_seconds[$name]}")")"
+    local took=""
+    [[ -n ${stage_seconds[$name]:-} ]] && took=$(stage_duration "${stage_seconds[$name]}")
+    line+=" $(printf '%7s' "$took")"
     [[ -n ${stage_note[$name]:-} ]] && line+="  ${stage_note[$name]}"
     echo "$line"
     [[ $state == failed ]] && failed=1
