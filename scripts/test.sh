@@ -87,8 +87,17 @@ fuzz_stage() {  # LOG
   return 1
 }
 
+# test-windows.sh removes the Wine prefix of a preset after its tests, unless
+# ZEL_KEEP_WINEPREFIX=1; a run that ends in the middle removes it here.
+wine_prefixes=()
+remove_wine_prefixes() {
+  [[ ${ZEL_KEEP_WINEPREFIX:-0} == 1 ]] || rm -rf "${wine_prefixes[@]}"
+}
+run_scope_at_end+=(remove_wine_prefixes)
+
 windows_stage() {  # LOG PRESET
   local log=$1 preset=$2 rc=0 line summary=build/windows-summary.txt
+  wine_prefixes+=("build/$preset/wine")
   rm -f "$summary"
   ZEL_WINDOWS_PRESETS=$preset logged "$log" scripts/test-windows.sh || rc=$?
   line=$(cat "$summary" 2>/dev/null)

@@ -22,6 +22,9 @@
 #       KILL after a grace period), then removes the /tmp/zel-* folders that
 #       appeared during the run; on a /tmp this run does not own, only those
 #       that no other process is using.
+#   run_scope_at_end+=(COMMAND)
+#       What else to remove once the processes are gone (run after them, so
+#       that nothing writes there any more).
 
 run_scope_private_tmp() {
   [[ -n ${ZEL_TEST_PRIVATE_TMP:-} || $(id -u) -ne 0 ]] && return 0
@@ -34,6 +37,8 @@ run_scope_private_tmp() {
   exec unshare -m --propagation private bash -c \
     'mount -t tmpfs -o mode=1777 zel-test-tmp /tmp && exec "$@"' run-scope "$@"
 }
+
+run_scope_at_end=()
 
 run_scope_begin() {
   RUN_SCOPE_ID="$$-$(date +%s%N)"
@@ -102,6 +107,8 @@ run_scope_end() {
   local rc=$?
   trap - EXIT INT TERM
   run_scope_kill
+  local command
+  for command in "${run_scope_at_end[@]}"; do $command; done
   local dir old new
   shopt -s nullglob
   for dir in "$run_scope_tmp"*; do
