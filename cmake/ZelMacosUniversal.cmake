@@ -14,6 +14,9 @@ if(NOT MIN_API_DIR)
   message(FATAL_ERROR "ZEL_MACOS_UNIVERSAL builds against the SDK: set MIN_API_DIR")
 endif()
 find_program(ZEL_LIPO NAMES llvm-lipo-14 llvm-lipo REQUIRED)
+# A slice's own Ninja would otherwise run as many jobs as the machine has
+# cores, whatever -j the outer build was given.
+set(ZEL_MACOS_JOBS 4 CACHE STRING "Parallel jobs of each slice's build")
 
 set(_zel_slice_dirs "")
 set(_zel_slice_targets "")
@@ -35,6 +38,7 @@ foreach(slice IN LISTS ZEL_MACOS_SLICES)
       "-DZEL_BUILD_TESTS=OFF"
       "-DZEL_BUILD_BENCHMARKS=OFF"
       "-DMIN_API_DIR=${MIN_API_DIR}"
+    BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --parallel ${ZEL_MACOS_JOBS}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)

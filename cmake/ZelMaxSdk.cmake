@@ -92,6 +92,11 @@ function(zel_sdk_interface target support)
   target_include_directories(${target} SYSTEM INTERFACE
     "${support}/max-includes" "${support}/msp-includes" "${support}/jit-includes")
   target_compile_definitions(${target} INTERFACE ${_zel_sdk_definitions})
+  # The 64-bit object_method counts its arguments through SDK macros whose
+  # "..." is always left empty; clang's -Wpedantic names every one of our calls
+  # for that GNU extension, which is the SDK's own doing, not the call's.
+  target_compile_options(${target} INTERFACE
+    "$<$<COMPILE_LANG_AND_ID:CXX,Clang,AppleClang>:-Wno-gnu-zero-variadic-macro-arguments>")
   if(APPLE)
     # The Max names, left undefined by name for the host to bind at load
     # (cmake/ZelMacosMaxNames.cmake). Linked directly by ld64 in the cross

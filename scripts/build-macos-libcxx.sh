@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 tools="${ZEL_TOOLS_DIR:-$root/build/tools}"
 zig="$tools/zig/zig"
 lib="$tools/zig/lib"
-jobs="${ZEL_JOBS:-6}"
+jobs="${ZEL_JOBS:-4}"
 [[ -x "$zig" ]] || { echo "build-macos-libcxx: $zig is missing (scripts/install-zig.sh)" >&2; exit 1; }
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(x86_64-macos.10.11 aarch64-macos.11.0)

@@ -10,8 +10,9 @@ packages=(build-essential cmake ninja-build clang libclang-rt-14-dev
           tshark iproute2 util-linux ola)
 if [[ "${ZEL_NO_MACOS:-0}" != 1 ]]; then
   packages+=(lld-14 llvm-14 openssl)
-  # npm may come with a Node.js that is not Debian's; any npm will do.
-  command -v npm >/dev/null || packages+=(npm)
+  # npm fetches Zig. A Node.js from elsewhere may bring its own npm, and any
+  # npm will do; a fresh Debian has none, and gets both from Debian.
+  command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 if [[ "${ZEL_NO_WINDOWS:-0}" != 1 ]]; then
   packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386)
