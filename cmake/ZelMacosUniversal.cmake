@@ -13,6 +13,9 @@ set(MIN_API_DIR "" CACHE PATH "Cycling '74's Min-API, with the max-sdk-base it p
 if(NOT MIN_API_DIR)
   message(FATAL_ERROR "ZEL_MACOS_UNIVERSAL builds against the SDK: set MIN_API_DIR")
 endif()
+get_filename_component(_zel_script "${CMAKE_SOURCE_DIR}/../shared/sdk/max-sdk-base-script/script" ABSOLUTE)
+set(ZEL_MAX_SDK_SCRIPT_DIR "${_zel_script}" CACHE PATH
+    "max-sdk-base's script/ folder (Info.plist.in and PkgInfo of a Max bundle)")
 find_program(ZEL_LIPO NAMES llvm-lipo-14 llvm-lipo REQUIRED)
 # A slice's own Ninja would otherwise run as many jobs as the machine has
 # cores, whatever -j the outer build was given.
@@ -38,6 +41,7 @@ foreach(slice IN LISTS ZEL_MACOS_SLICES)
       "-DZEL_BUILD_TESTS=OFF"
       "-DZEL_BUILD_BENCHMARKS=OFF"
       "-DMIN_API_DIR=${MIN_API_DIR}"
+      "-DZEL_MAX_SDK_SCRIPT_DIR=${ZEL_MAX_SDK_SCRIPT_DIR}"
     BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --parallel ${ZEL_MACOS_JOBS}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON

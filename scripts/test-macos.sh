@@ -5,12 +5,16 @@
 # line to build/macos-summary.txt and exits non-zero on any failure. Without
 # the toolchain (scripts/setup.sh) or ../shared/sdk it says that it skipped;
 # under CI=true a skip is a failure.
+#
+#   ZEL_SDK_DIR   Cycling '74's SDK (default ../shared/sdk, where the preset
+#                 looks), holding min-api/ and max-sdk-base-script/
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 tools="$root/build/tools"
 summary="$root/build/macos-summary.txt"
-sdk="$root/../shared/sdk"
+sdk="${ZEL_SDK_DIR:-$root/../shared/sdk}"
+[[ $sdk == /* ]] || sdk="$root/$sdk"
 mkdir -p "$root/build"
 
 finish() { # <status word> <text>
@@ -28,13 +32,14 @@ done
 for p in ld64.lld-14 llvm-objdump-14 llvm-nm-14 llvm-lipo-14 python3; do
   command -v "$p" >/dev/null || missing+=("$p")
 done
-[[ -d "$sdk/min-api" && -d "$sdk/max-sdk-base-script/script" ]] || missing+=("../shared/sdk")
+[[ -d "$sdk/min-api" && -d "$sdk/max-sdk-base-script/script" ]] || missing+=("$sdk (Cycling '74's SDK)")
 if [[ ${#missing[@]} -gt 0 ]]; then
   finish skip "skipped, missing ${missing[*]} (scripts/setup.sh installs the toolchain)"
 fi
 
 log="$root/build/macos-build.log"
-if ! { cmake --preset macos-sdk && cmake --build --preset macos-sdk; } >"$log" 2>&1; then
+if ! { cmake --preset macos-sdk "-DMIN_API_DIR=$sdk/min-api" "-DZEL_MAX_SDK_SCRIPT_DIR=$sdk/max-sdk-base-script/script" &&
+       cmake --build --preset macos-sdk; } >"$log" 2>&1; then
   tail -n 30 "$log"
   finish fail "FAILED: the build of macos-sdk (see $log)"
 fi
