@@ -84,9 +84,10 @@ function(zel_add_external_variant target kind)
   # Which headers the file was built against, for the package step to say.
   if(APPLE)
     set(note "$<TARGET_BUNDLE_DIR:${target}>.headers")
+    set(name "$<TARGET_BUNDLE_DIR_NAME:${target}>")
   else()
     set(note "$<TARGET_FILE:${target}>.headers")
+    set(name "$<TARGET_FILE_NAME:${target}>")
   endif()
-  file(GENERATE OUTPUT "${note}"
-       CONTENT "$<TARGET_FILE_NAME:${target}>: built against ${headers}\n")
+  file(GENERATE OUTPUT "${note}" CONTENT "${name}: built against ${headers}\n")
 endfunction()
