@@ -41,28 +41,15 @@ macos() {  # DIR HEADER CLASS...
   done
 }
 
-# The platforms of a package-info.json: "windows x64 ia32; macintosh x64 aarch64".
+# Whether the os of a package-info.json is, as JSON, the one expected.
 cat >"$work/os.cmake" <<'EOF'
 file(READ "${FILE}" info)
-string(JSON n LENGTH "${info}" os)
-set(out "")
-if(n GREATER 0)
-  math(EXPR last "${n} - 1")
-  foreach(i RANGE ${last})
-    string(JSON name MEMBER "${info}" os ${i})
-    string(JSON min GET "${info}" os ${name} min_version)
-    string(JSON m LENGTH "${info}" os ${name} platform)
-    set(line "${name} ${min}:")
-    math(EXPR l2 "${m} - 1")
-    foreach(j RANGE ${l2})
-      string(JSON p GET "${info}" os ${name} platform ${j})
-      string(APPEND line " ${p}")
-    endforeach()
-    list(APPEND out "${line}")
-  endforeach()
+string(JSON os ERROR_VARIABLE error GET "${info}" os)
+if(error)
+  set(os "{}")
 endif()
-list(JOIN out "; " out)
-message("${out}")
+string(JSON same EQUAL "${os}" "${EXPECTED}")
+message("${same} ${os}")
 EOF
 
 assemble() {  # CASE [-D...]: lays out $work/CASE/package
@@ -92,8 +79,8 @@ while IFS='|' read -r case holds expected; do
     failure "$case: assemble.cmake failed: $(cat "$work/$case/assemble.log")"
     continue
   fi
-  got=$(cmake "-DFILE=$work/$case/package/package-info.json" -P "$work/os.cmake" 2>&1)
-  [[ $got == "$expected" ]] || failure "$case: os is '$got', expected '$expected'"
+  got=$(cmake "-DFILE=$work/$case/package/package-info.json" "-DEXPECTED=$expected" -P "$work/os.cmake" 2>&1)
+  [[ $got == ON* ]] || failure "$case: os is ${got#* }, expected $expected"
   if [[ $holds == *mac-* ]]; then
     for class in "${classes_mac[@]}"; do
       [[ -f $work/$case/package/externals/$class.mxo/Contents/MacOS/$class &&
@@ -102,12 +89,12 @@ while IFS='|' read -r case holds expected; do
     done
   fi
 done <<'EOF'
-all|x64 x86 mac-universal|macintosh 10.11: x64 aarch64; windows 7: x64 ia32
-windows|x64 x86|windows 7: x64 ia32
-windows-x64|x64|windows 7: x64
-intel-mac|x64 mac-thin_x86_64|macintosh 10.11: x64; windows 7: x64
-arm-mac|mac-thin_arm64|macintosh 10.11: aarch64
-none||
+all|x64 x86 mac-universal|{"windows": {"min_version": "7", "platform": ["x64", "ia32"]}, "macintosh": {"min_version": "10.11", "platform": ["x64", "aarch64"]}}
+windows|x64 x86|{"windows": {"min_version": "7", "platform": ["x64", "ia32"]}}
+windows-x64|x64|{"windows": {"min_version": "7", "platform": ["x64"]}}
+intel-mac|x64 mac-thin_x86_64|{"windows": {"min_version": "7", "platform": ["x64"]}, "macintosh": {"min_version": "10.11", "platform": ["x64"]}}
+arm-mac|mac-thin_arm64|{"macintosh": {"min_version": "10.11", "platform": ["aarch64"]}}
+none||{}
 EOF
 
 # For a release every deliverable must be there: a macOS folder without one of
