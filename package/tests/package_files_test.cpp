@@ -82,10 +82,11 @@ TEST_F(PackageFiles, PackageInfoDescribesThePackage) {
     EXPECT_EQ(info.get<std::string>("website", "missing"), "");
     EXPECT_FALSE(info.get_child("tags").empty());
     EXPECT_FALSE(info.get<std::string>("max_version_min").empty());
-    // The deliverables: zel.artnet.controller for Windows x64 and 32-bit,
-    // qz.set-matrix for Windows x64 and macOS x86-64.
+    // Every platform the package can hold: the Windows externals for x64 and
+    // 32-bit, the macOS bundles for Intel and Apple silicon. The package step
+    // keeps those whose binaries it packs (tests/assemble_test.sh).
     const std::map<std::string, std::vector<std::string>> platforms = {{"windows", {"x64", "ia32"}},
-                                                                       {"macintosh", {"x64"}}};
+                                                                       {"macintosh", {"x64", "aarch64"}}};
     for (const auto& [os, expected] : platforms) {
         const pt::ptree& entry = info.get_child("os." + os);
         EXPECT_FALSE(entry.get<std::string>("min_version").empty()) << os;

@@ -64,6 +64,13 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     socket_.open(udp::v4());
     socket_.set_option(asio::socket_base::reuse_address(true));
     socket_.set_option(asio::socket_base::broadcast(true));
+#if defined(__APPLE__)
+    // On macOS, as on the other BSDs, SO_REUSEADDR lets a second socket take
+    // 6454 only on a different local address; other Art-Net programs bound to
+    // the same wildcard address share the port only when every socket also
+    // sets SO_REUSEPORT. Each then gets its own copy of broadcast datagrams.
+    socket_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));
+#endif
 #if defined(_WIN32)
     // Windows reports an ICMP port-unreachable for any earlier datagram of ours
     // as a connection reset on the next receive of this unconnected socket. Turn

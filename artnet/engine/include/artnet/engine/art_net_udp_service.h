@@ -243,8 +243,11 @@ private:
 
     // Owned by the I/O thread (and by the destructor once it has joined it).
     alignas(64) InFlight inFlight_;
-    // Runs of datagrams may go to the kernel as segmented messages (Linux).
+#if defined(__linux__)
+    // Runs of datagrams may go to the kernel as segmented messages; only
+    // Linux has them.
     bool segmenting_ = false;
+#endif
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> segmented_{0};
     std::atomic<std::uint64_t> failed_{0};
