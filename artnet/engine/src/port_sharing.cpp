@@ -42,12 +42,16 @@ std::set<unsigned long> ownSocketInodes() {
     return inodes;
 }
 
-// Whether a table of /proc/net (udp or udp6, of this process's network
-// namespace) has a socket on `port` that is not among `own`. Its lines:
+// Whether a table of the kernel's UDP sockets ("udp" or "udp6") has a socket on
+// `port` that is not among `own`. The table is that of the calling thread's
+// network namespace, where the engine's socket was just made: /proc/net is the
+// one of the process's first thread, which a test (or a host) may have left
+// in another namespace. Its lines:
 // "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...",
 // the local address as "<hex address>:<hex port>".
-bool tableHasOther(const char* path, std::uint16_t port, const std::set<unsigned long>& own) {
-    std::ifstream table(path);
+bool tableHasOther(const std::string& name, std::uint16_t port, const std::set<unsigned long>& own) {
+    std::ifstream table("/proc/thread-self/net/" + name);
+    if (!table) table.open("/proc/net/" + name);  // kernels before 3.17
     std::string line;
     std::getline(table, line);  // the header
     while (std::getline(table, line)) {
@@ -58,7 +62,10 @@ bool tableHasOther(const char* path, std::uint16_t port, const std::set<unsigned
         const std::string::size_type colon = field[1].rfind(':');
         if (colon == std::string::npos) continue;
         if (std::strtoul(field[1].c_str() + colon + 1, nullptr, 16) != port) continue;
-        if (own.count(std::strtoul(field[9].c_str(), nullptr, 10)) == 0) return true;
+        // Inode 0: a socket that no file refers to any more, on its way out;
+        // it receives nothing.
+        const unsigned long inode = std::strtoul(field[9].c_str(), nullptr, 10);
+        if (inode != 0 && own.count(inode) == 0) return true;
     }
     return false;
 }
@@ -69,7 +76,7 @@ bool otherProgramHoldsPort(std::uint16_t port) {
     const std::set<unsigned long> own = ownSocketInodes();
     // Without our own sockets in sight every socket would look foreign.
     if (own.empty()) return false;
-    return tableHasOther("/proc/net/udp", port, own) || tableHasOther("/proc/net/udp6", port, own);
+    return tableHasOther("udp", port, own) || tableHasOther("udp6", port, own);
 }
 
 #elif defined(_WIN32)
@@ -86,7 +93,8 @@ std::vector<char> udpTable(ULONG family) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         buffer.resize(size ? size : sizeof(Table));
         size = static_cast<ULONG>(buffer.size());
-        const DWORD result = ::GetExtendedUdpTable(buffer.data(), &size, FALSE, family, UDP_TABLE_OWNER_PID, 0);
+        const DWORD result =
+            ::GetExtendedUdpTable(buffer.data(), &size, FALSE, family, UDP_TABLE_OWNER_PID, 0);
         if (result == NO_ERROR) return buffer;
         if (result != ERROR_INSUFFICIENT_BUFFER) break;
     }
@@ -121,8 +129,8 @@ bool otherProgramHoldsPort(std::uint16_t port) {
 
 #else
 
-// macOS names the owners of sockets only through libproc, one process at a
-// time; the engine does not ask there.
+// The Art-Net boxes are built for Windows only (and for Linux, where the tests
+// run); an engine built anywhere else, macOS among them, does not look.
 bool otherProgramHoldsPort(std::uint16_t) {
     return false;
 }

@@ -17,17 +17,6 @@ using zelartnet::testkit::PortSharer;
 const char *const sharedLine =
     "UDP port 6454 is shared with another program: unicast to this computer may reach only one of them";
 
-// Warning lines of the console, each posted on a box.
-std::vector<std::string> warningTexts() {
-    std::vector<std::string> out;
-    for (const maxhost::ConsoleLine &line : host().console()) {
-        if (line.kind != maxhost::ConsoleLine::Kind::warning) continue;
-        EXPECT_EQ(line.object_class, "zel.artnet.controller") << line.text;
-        out.push_back(line.text);
-    }
-    return out;
-}
-
 class PortSharing : public HostTest {};
 
 TEST_F(PortSharing, TheFirstBoxSaysOnceWhetherAnotherProgramHasThePort) {
@@ -42,9 +31,7 @@ TEST_F(PortSharing, TheFirstBoxSaysOnceWhetherAnotherProgramHasThePort) {
         {"beside a socket of this process", nullptr, "127.0.0.2", false},
         {"beside another program on every address", "0.0.0.0", nullptr, true},
         {"beside another program on one address, and one of ours", "127.0.0.2", "127.0.0.3", true},
-#ifndef _WIN32
         {"beside another program on IPv6, which takes IPv4 as well", "::", nullptr, true},
-#endif
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,7 +28,8 @@ TEST_F(PortSharing, TheBoxThatStartsTheEngineSaysSoAndNoOtherDoes) {
         }
         std::vector<std::pair<std::string, std::string>> warnings;
         for (const maxhost::ConsoleLine &line : host().console()) {
-            if (line.kind == maxhost::ConsoleLine::Kind::warning) warnings.emplace_back(line.object_class, line.text);
+            if (line.kind == maxhost::ConsoleLine::Kind::warning)
+                warnings.emplace_back(line.object_class, line.text);
         }
         EXPECT_EQ(warnings, (std::vector<std::pair<std::string, std::string>>{{classes[first], sharedLine}}));
         EXPECT_TRUE(errorTexts().empty());

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +31,8 @@ public:
         const std::string said = readLine();
         if (said != "bound") {
             stop();
-            throw std::runtime_error("artnet_port_sharer " + address + ": " + (said.empty() ? "no answer" : said));
+            throw std::runtime_error("artnet_port_sharer " + address + ": " +
+                                     (said.empty() ? "no answer" : said));
         }
     }
     ~PortSharer() { stop(); }
@@ -103,18 +106,26 @@ private:
         }
         output_ = pipe[0];
     }
+    // Up to the first line end, or what came before the pipe closed or the
+    // failsafe deadline passed (a helper that hangs must not hang the test).
     std::string readLine() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::string line;
-        char c;
-        while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
+        for (char c = 0;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd readable{output_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) != 1) break;
+            if (::read(output_, &c, 1) != 1 || c == '\n') break;
+            line += c;
+        }
         return line;
     }
     void stop() {
         if (pid_ < 0) return;
         ::kill(pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         ::close(output_);
         pid_ = -1;
     }
