@@ -200,6 +200,11 @@ inline std::uint8_t nextSequence(std::uint8_t s) {
     return s == 255 ? 1 : static_cast<std::uint8_t>(s + 1);
 }
 
+// The Sequence `steps` outputs after `s`, wrapping from 255 to 1.
+inline std::uint8_t sequenceAfter(std::uint8_t s, std::size_t steps) {
+    return static_cast<std::uint8_t>((s - 1 + steps) % 255 + 1);
+}
+
 // Follows one box's outputs on the wire. Every output bangs once and puts one
 // frame per universe on the wire, all with the next sequence value, so an
 // output that should not have happened shows up both as an extra bang and as a
