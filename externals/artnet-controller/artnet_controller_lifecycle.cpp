@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -35,6 +36,8 @@ bool connect(t_artnet_controller *x) {
         zelartnet::EngineShare share = zelartnet::joinEngine();
         x->core = std::move(share.core);
         x->controller = std::move(share.controller);
+        const std::string notice = zelartnet::takeSocketNotice(*x->core);
+        if (!notice.empty()) object_warn(&x->header, "%s", notice.c_str());
         return true;
     } catch (const zelartnet::EngineSocketError &e) {
         object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s", e.what());

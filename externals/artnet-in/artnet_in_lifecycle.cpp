@@ -69,6 +69,8 @@ bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
         object_error(&x->header, "%s", error.c_str());
         return false;
     }
+    const std::string notice = x->link->takeSocketNotice();
+    if (!notice.empty()) object_warn(&x->header, "%s", notice.c_str());
     return true;
 }
 

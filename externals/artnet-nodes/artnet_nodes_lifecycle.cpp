@@ -67,6 +67,8 @@ bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
         object_error(&x->header, "%s", error.c_str());
         return false;
     }
+    const std::string notice = x->link->takeSocketNotice();
+    if (!notice.empty()) object_warn(&x->header, "%s", notice.c_str());
     // `auto` last among the box's arguments would poll before the target is
     // known, so it applies once every argument has.
     applyDefaults(x);

@@ -2,6 +2,7 @@
 
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/parse_packet.h"
+#include "port_sharing.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
@@ -102,6 +103,9 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     // Armed before the thread starts, so the socket is never touched by two
     // threads at once; nothing completes until the I/O thread runs.
     startReceive();
+    // After the receive is armed: Wine names a socket's owner only once the
+    // program has used it (port_sharing.cpp).
+    portShared_ = detail::otherProgramHoldsPort(artNetPort);
     thread_ = std::thread([this] { run(); });
 }
 

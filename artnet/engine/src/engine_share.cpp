@@ -44,6 +44,12 @@ ListenerShare::~ListenerShare() {
     leaveEngine(core_, none);
 }
 
+std::string takeSocketNotice(ArtNetCore& core) {
+    if (!core.takePortSharing()) return std::string();
+    return "UDP port 6454 is shared with another program: unicast to this computer may reach only one of "
+           "them";
+}
+
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
     core.throwIfSendFails();
     ArtNetUdpService& service = core.udpService();

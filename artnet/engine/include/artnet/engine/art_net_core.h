@@ -73,6 +73,11 @@ public:
     // Called first by those sends: throws while a failure is armed.
     void throwIfSendFails();
 
+    // True for the first caller when another program shares the engine's UDP
+    // port (ArtNetUdpService::portShared); false for every later one and for an
+    // engine alone on its port. Thread-safe.
+    bool takePortSharing() { return udpService_->portShared() && !portSharingTaken_.exchange(true); }
+
     // Registry sizes including expired entries (for tests of the purge).
     std::size_t controllerEntryCount();
     std::size_t inputListenerEntryCount();
@@ -106,6 +111,7 @@ private:
     std::uint32_t replyCount_ = 0;  // core thread only
     std::atomic<std::uint64_t> settledPolls_{0};
     std::atomic<std::uint32_t> failingSends_{0};
+    std::atomic<bool> portSharingTaken_{false};
     std::thread thread_;
     std::unique_ptr<ArtNetUdpService> udpService_;
 };

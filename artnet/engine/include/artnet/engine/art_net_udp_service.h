@@ -118,6 +118,11 @@ public:
 
     Statistics statistics() const;
 
+    // Whether another program had UDP 6454 bound as well when the socket was
+    // bound (port_sharing.h): unicast to this computer then reaches only one
+    // of the two.
+    bool portShared() const { return portShared_; }
+
     // What the system said to the datagrams for one destination: refusals
     // (no route, a firewall, ...) are not retried, and the boxes report them.
     struct DestinationHealth {
@@ -248,6 +253,7 @@ private:
     // Linux has them.
     bool segmenting_ = false;
 #endif
+    bool portShared_ = false;
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> segmented_{0};
     std::atomic<std::uint64_t> failed_{0};

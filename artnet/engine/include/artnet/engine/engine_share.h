@@ -56,6 +56,12 @@ private:
     std::shared_ptr<InputListener> listener_;
 };
 
+// What the first box of an engine says about its socket on the Max Console:
+// "UDP port 6454 is shared with another program: ..." when another program has
+// the port bound too; empty for every later box of that engine, and for an
+// engine alone on its port.
+std::string takeSocketNotice(ArtNetCore& core);
+
 // Sends one ArtPoll from the engine's socket, to a unicast address (host byte
 // order) or to one of the two broadcast addresses, as a Controller picks its
 // destination. Thread-safe; returns at once.
