@@ -1,11 +1,12 @@
 // Creation and freeing of a zel.artnet.timecode box.
 
 #include "artnet_timecode.h"
+#include "box_creation.h"
+#include "engine_connection.h"
 
 #include "engine_link.h"
 
 #include <new>
-#include <string>
 
 namespace {
 
@@ -48,18 +49,7 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
     x->runClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_timecode_tick>()));
     x->outputQelem = qelem_new(x, zelexternals::asMethod<artnet_timecode_deliver>());
 
-    try {
-        x->store = std::make_shared<zelartnet_timecode::ReceivedStore>();
-    } catch (const std::bad_alloc &) {
-        object_error(&x->header, "cannot allocate the timecode store");
-        return false;
-    }
-    std::string error;
-    x->link = zelartnet_timecode::EngineLink::connect(x->store, &error);
-    if (!x->link) {
-        object_error(&x->header, "%s", error.c_str());
-        return false;
-    }
+    if (!zelexternals::connectToEngine(&x->header, "timecode store", x->store, x->link)) return false;
     applyDefaults(x);
     attr_args_process(x, static_cast<short>(argc), argv);
     x->store->setWake(wakeDelivery, x->outputQelem);
@@ -69,16 +59,9 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_timecode_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_timecode *>(object_alloc(artnet_timecode_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-    bool made = false;
-    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
-        // Runs artnet_timecode_free, which copes with whatever was made.
-        freeobject(&x->header);
-        return nullptr;
-    }
-    return x;
+    return zelexternals::createBox<t_artnet_timecode>(
+        artnet_timecode_class(), constructMembers,
+        [&](t_artnet_timecode *x) { return setUp(x, argc, argv); });
 }
 
 void artnet_timecode_free(t_artnet_timecode *x) {
