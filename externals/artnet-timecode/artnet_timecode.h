@@ -29,13 +29,11 @@ class ReceivedStore;
 // anchor, never from the previous frame, so that the rate does not drift.
 struct TimecodeGenerator {
     bool running;
-    bool restart;                 // the next tick takes its own due time as the anchor
+    bool restart;                      // the next tick takes its own due time as the anchor
     zelartnet_timecode::Timecode cue;  // where the next run (or restart) begins
-    double anchorTime;            // scheduler milliseconds
-    std::int64_t anchorIndex;     // frame index of cue at the anchor
-    std::int64_t next;            // n of the next frame to go out
-    std::uint64_t sent;           // frames sent by the generator
-    std::uint64_t skipped;        // frames the scheduler was too late for
+    double anchorTime;                 // scheduler milliseconds
+    std::int64_t anchorIndex;          // frame index of cue at the anchor
+    std::int64_t next;                 // n of the next frame to go out
 };
 
 struct t_artnet_timecode {
@@ -43,9 +41,9 @@ struct t_artnet_timecode {
     std::shared_ptr<zelartnet_timecode::ReceivedStore> store;
     std::unique_ptr<zelartnet_timecode::EngineLink> link;
     std::mutex mutex;
-    bool closing;        // set when freeing begins: the clock neither sends nor re-arms
-    t_clock *runClock;   // the generator's next frame
-    void *outputQelem;   // puts out what arrived
+    bool closing;       // set when freeing begins: the clock neither sends nor re-arms
+    t_clock *runClock;  // the generator's next frame
+    void *outputQelem;  // puts out what arrived
     TimecodeGenerator generator;
     void *timeOutlet;    // left: hours minutes seconds frames
     void *typeOutlet;    // middle: film, ebu, df or smpte

@@ -61,7 +61,8 @@ zelartnet_timecode::OutgoingTimecode outgoing(const t_artnet_timecode *x, const 
 // console line naming the message and what is wrong: nothing is sent then.
 bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *argv, Timecode *time) {
     if (argc != 4 || !argv) {
-        object_error(&x->header, "%s: needs 4 numbers, hours minutes seconds frames; got %ld", selector, argc);
+        object_error(&x->header, "%s: needs 4 numbers, hours minutes seconds frames; got %ld", selector,
+                     argc);
         return false;
     }
     int fields[4] = {};
@@ -70,12 +71,14 @@ bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *arg
         const long kind = atom_gettype(a);
         const bool finite = kind == A_LONG || (kind == A_FLOAT && std::isfinite(atom_getfloat(a)));
         if (!finite) {
-            object_error(&x->header, "%s: \"%s\" is not a number", selector, zelexternals::atomText(a).c_str());
+            object_error(&x->header, "%s: \"%s\" is not a number", selector,
+                         zelexternals::atomText(a).c_str());
             return false;
         }
         const double value = kind == A_LONG ? static_cast<double>(atom_getlong(a)) : atom_getfloat(a);
         if (value != std::floor(value) || std::fabs(value) > 1e6) {
-            object_error(&x->header, "%s: %s is not a whole number", selector, zelexternals::atomText(a).c_str());
+            object_error(&x->header, "%s: %s is not a whole number", selector,
+                         zelexternals::atomText(a).c_str());
             return false;
         }
         fields[i] = static_cast<int>(value);
@@ -88,7 +91,8 @@ bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *arg
         type = typeOf(x);
     }
     if (!zelartnet_timecode::isValid(*time, type, &why)) {
-        object_error(&x->header, "%s: %s in %s timecode", selector, why.c_str(), zelartnet_timecode::typeName(type));
+        object_error(&x->header, "%s: %s in %s timecode", selector, why.c_str(),
+                     zelartnet_timecode::typeName(type));
         return false;
     }
     return true;
@@ -216,14 +220,10 @@ void artnet_timecode_tick(t_artnet_timecode *x) {
         // A scheduler that fell more than a frame behind catches up by going on
         // with the frame of now, not with a burst of stale ones.
         const auto due = static_cast<std::int64_t>(std::floor((now - g.anchorTime) / period + 1e-9));
-        if (due > g.next) {
-            g.skipped += static_cast<std::uint64_t>(due - g.next);
-            g.next = due;
-        }
+        if (due > g.next) g.next = due;
         out = outgoing(x, zelartnet_timecode::timeOfFrame(g.anchorIndex + g.next, type));
         to = destinationOf(x);
         ++g.next;
-        ++g.sent;
         // Re-armed before the send, so that a send that throws does not stop
         // the frames after it.
         clock_fdelay(x->runClock, g.anchorTime + static_cast<double>(g.next) * period - now);

@@ -75,7 +75,8 @@ EngineLink::~EngineLink() = default;
 std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<ReceivedStore> store, std::string *error) {
     std::string reason;
     auto parts = std::make_unique<Parts>();
-    parts->share = zelartnet::ListenerShare::join(std::make_shared<TimecodeListener>(std::move(store)), reason);
+    parts->share =
+        zelartnet::ListenerShare::join(std::make_shared<TimecodeListener>(std::move(store)), reason);
     if (!parts->share) {
         if (error) *error = reason;
         return nullptr;

@@ -29,7 +29,8 @@ const char *typeName(TimecodeType type) {
 }
 
 bool typeFromName(const std::string &name, TimecodeType *type) {
-    for (const TimecodeType t : {TimecodeType::film, TimecodeType::ebu, TimecodeType::df, TimecodeType::smpte}) {
+    for (const TimecodeType t :
+         {TimecodeType::film, TimecodeType::ebu, TimecodeType::df, TimecodeType::smpte}) {
         if (name == typeName(t)) {
             *type = t;
             return true;

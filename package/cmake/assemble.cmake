@@ -32,7 +32,9 @@ set(wanted
   "${WINDOWS_X64_DIR}/zel.artnet.in.mxe64"
   "${WINDOWS_X86_DIR}/zel.artnet.in.mxe"
   "${WINDOWS_X64_DIR}/zel.artnet.nodes.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.nodes.mxe")
+  "${WINDOWS_X86_DIR}/zel.artnet.nodes.mxe"
+  "${WINDOWS_X64_DIR}/zel.artnet.timecode.mxe64"
+  "${WINDOWS_X86_DIR}/zel.artnet.timecode.mxe")
 set(copied "")
 set(missing "")
 set(notes "")

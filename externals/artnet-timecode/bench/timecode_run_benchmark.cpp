@@ -12,6 +12,9 @@
 //
 // Sends only to 127.0.0.2 and binds UDP 6454: run it through scripts/in-netns.sh.
 // Usage: artnet_timecode_run_benchmark [type: film|ebu|df|smpte, default ebu] [seconds, default 60]
+//                                      [start "h m s f", default "0 0 0 0"]
+// A drop-frame run of 600 s from "0 0 30 0" passes ten minutes, the tenth
+// (00:10:00:00, which keeps its frames 0 and 1) among them.
 #include <maxhost/host.h>
 
 #include <arpa/inet.h>
@@ -79,6 +82,7 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char **argv) {
     const Rate rate = rateOf(argc > 1 ? argv[1] : "ebu");
     const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
+    const std::string start = argc > 3 ? argv[3] : "0 0 0 0";
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     const int on = 1;
@@ -96,13 +100,21 @@ int main(int argc, char **argv) {
     std::mutex mutex;
     std::vector<Arrival> arrivals;
     arrivals.reserve(static_cast<std::size_t>(seconds * rate.fps * 1.1) + 16);
+    // The marker 01:01:01:01, sent after `run 0`, comes behind every frame on
+    // the engine's one queue: the reader stops at it. A run from below an hour
+    // that lasts less than one never sends that time itself.
+    std::atomic<bool> markerSeen{false};
     std::atomic<bool> stop{false};
     std::thread reader([&] {
-        while (!stop) {
+        while (!stop && !markerSeen) {
             std::uint8_t b[64];
             const ssize_t n = ::recv(fd, b, sizeof b, 0);
             const Clock::time_point at = Clock::now();
             if (n != 19 || std::memcmp(b, "Art-Net", 8) != 0 || b[9] != 0x97) continue;
+            if (b[17] == 1 && b[16] == 1 && b[15] == 1 && b[14] == 1) {
+                markerSeen = true;
+                continue;
+            }
             std::lock_guard<std::mutex> guard(mutex);
             arrivals.push_back({at, b[17], b[16], b[15], b[14]});
         }
@@ -120,21 +132,33 @@ int main(int argc, char **argv) {
     // Stopped half a period before the frame at `seconds` would be due: the
     // frames of [0, seconds) go out, round(seconds * rate) of them.
     const auto started = Clock::now();
+    box->send_text("locate " + start);
     box->send_text("run 1");
     const double stopAtMs = seconds * 1000.0 - rate.periodMs / 2;
-    while (Clock::now() - started < std::chrono::duration<double, std::milli>(stopAtMs)) {
-        host.wait_for_main_work(100);
+    // The main thread's work is waited for no longer than the time left, so
+    // that `run 0` comes when it is due, not up to a wait later.
+    for (;;) {
+        const double left =
+            stopAtMs - std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        if (left <= 0) break;
+        host.wait_for_main_work(std::min(left, 100.0));
         host.run_deferred();
     }
     box->send_text("run 0");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    box->send_text("time 1 1 1 1");
+    // A failsafe only: the marker normally arrives within a millisecond.
+    const auto failsafe = Clock::now() + std::chrono::seconds(10);
+    while (!markerSeen && Clock::now() < failsafe) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!markerSeen)
+        std::printf("the marker after the run never arrived: the count may miss the last frames\n");
     stop = true;
     reader.join();
     ::close(fd);
 
     const double expected = std::round(seconds * 1000.0 / rate.periodMs);
-    std::printf("zel.artnet.timecode run 1, type %s (%d frame numbers a second, period %.4f ms), %.0f s\n",
-                rate.name, rate.fps, rate.periodMs, seconds);
+    std::printf(
+        "zel.artnet.timecode run 1 from %s, type %s (%d frame numbers a second, period %.4f ms), %.0f s\n",
+        start.c_str(), rate.name, rate.fps, rate.periodMs, seconds);
     std::printf("frames arrived: %zu (expected %.0f)\n", arrivals.size(), expected);
     if (arrivals.size() < 2) {
         host.free_box(box);
@@ -163,16 +187,17 @@ int main(int argc, char **argv) {
         std::printf("  out of step: %02d:%02d:%02d:%02d after %02d:%02d:%02d:%02d\n", b.h, b.m, b.s, b.f, a.h,
                     a.m, a.s, a.f);
     }
-    std::printf("first %02d:%02d:%02d:%02d, last %02d:%02d:%02d:%02d\n", arrivals.front().h, arrivals.front().m,
-                arrivals.front().s, arrivals.front().f, arrivals.back().h, arrivals.back().m, arrivals.back().s,
-                arrivals.back().f);
+    std::printf("first %02d:%02d:%02d:%02d, last %02d:%02d:%02d:%02d\n", arrivals.front().h,
+                arrivals.front().m, arrivals.front().s, arrivals.front().f, arrivals.back().h,
+                arrivals.back().m, arrivals.back().s, arrivals.back().f);
     std::printf("steps out of order: %d skipped, %d repeated, %d other\n", skipped, repeated, otherwise);
     std::printf("minutes passed: %d, each numbered right%s: %d\n", minutes, rate.drop ? " (drop-frame)" : "",
                 dropMinutesRight);
 
     std::vector<double> intervals;
     for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        intervals.push_back(std::chrono::duration<double, std::milli>(arrivals[i].at - arrivals[i - 1].at).count());
+        intervals.push_back(
+            std::chrono::duration<double, std::milli>(arrivals[i].at - arrivals[i - 1].at).count());
     }
     double sum = 0;
     for (double v : intervals) sum += v;
@@ -185,7 +210,8 @@ int main(int argc, char **argv) {
         percentile(intervals, 0.99), *std::min_element(intervals.begin(), intervals.end()),
         *std::max_element(intervals.begin(), intervals.end()), percentile(deviation, 0.99),
         *std::max_element(deviation.begin(), deviation.end()));
-    const double span = std::chrono::duration<double, std::milli>(arrivals.back().at - arrivals.front().at).count();
+    const double span =
+        std::chrono::duration<double, std::milli>(arrivals.back().at - arrivals.front().at).count();
     std::printf("last arrival %.3f ms after the first; %zu whole periods are %.3f ms: drift %.3f ms\n", span,
                 intervals.size(), static_cast<double>(intervals.size()) * rate.periodMs,
                 span - static_cast<double>(intervals.size()) * rate.periodMs);

@@ -89,7 +89,8 @@ TEST(TimecodeFrames, DropFrameSkipsTwoNumbersAtEveryMinuteButTheTenth) {
 // Every frame of a day, in every type: one number after the other, each a
 // valid time, counted back to its own index, never one number twice.
 TEST(TimecodeFrames, EveryFrameOfADayIsValidAndCountsBackToItsIndex) {
-    for (const TimecodeType type : {TimecodeType::film, TimecodeType::ebu, TimecodeType::df, TimecodeType::smpte}) {
+    for (const TimecodeType type :
+         {TimecodeType::film, TimecodeType::ebu, TimecodeType::df, TimecodeType::smpte}) {
         SCOPED_TRACE(zelartnet_timecode::typeName(type));
         const std::int64_t day = zelartnet_timecode::framesPerDay(type);
         Timecode previous = timeOfFrame(0, type);
@@ -98,7 +99,8 @@ TEST(TimecodeFrames, EveryFrameOfADayIsValidAndCountsBackToItsIndex) {
             const Timecode t = timeOfFrame(i, type);
             if (!isValid(t, type, nullptr) || frameIndex(t, type) != i ||
                 (t.hours * 3600 + t.minutes * 60 + t.seconds) * 30 + t.frames <=
-                    (previous.hours * 3600 + previous.minutes * 60 + previous.seconds) * 30 + previous.frames) {
+                    (previous.hours * 3600 + previous.minutes * 60 + previous.seconds) * 30 +
+                        previous.frames) {
                 ADD_FAILURE() << "frame " << i << ": " << text(t) << " after " << text(previous);
                 ++failures;
             }

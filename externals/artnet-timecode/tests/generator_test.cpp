@@ -42,7 +42,8 @@ TEST_F(GeneratorTest, FramesGoOutAtTheirTypesRateFromTheStart) {
         SCOPED_TRACE(c.type);
         host().reset();
         Capture capture("127.0.0.2");
-        Box &box = create(std::string("zel.artnet.timecode @unicast 1 @unicast_ip 127.0.0.2 @type ") + c.type);
+        Box &box =
+            create(std::string("zel.artnet.timecode @unicast 1 @unicast_ip 127.0.0.2 @type ") + c.type);
         box.send_text("run 1");
         host().advance(0);
         // 300 frames later, just before and at the 301st.
@@ -68,7 +69,12 @@ TEST_F(GeneratorTest, TenMinutesOfDropFrameAreNumberedAsSmpteCountsThem) {
     Capture capture("127.0.0.2");
     Box &box = create("zel.artnet.timecode @unicast 1 @unicast_ip 127.0.0.2 @type df");
     box.send_text("run 1");
-    for (int second = 1; second <= 600; ++second) host().advance(1000);
+    // Ten seconds at a time, each stretch's frames received before the next:
+    // ten minutes in one burst would overrun the capture's socket under Wine.
+    for (int seconds = 10; seconds <= 600; seconds += 10) {
+        host().advance(10000);
+        capture.waitFor(static_cast<std::size_t>(seconds) * 30000 / 1001 + 1);
+    }
     box.send_text("run 0");
     const std::vector<std::string> times = timesOf(sentBefore(capture, box));
     ASSERT_EQ(times.size(), 17983u);
@@ -105,9 +111,10 @@ TEST_F(GeneratorTest, StopResumeLocateAndTypeChange) {
     host().advance(1000.0 / 30);  // 02:00:00:02, :03 at 30 fps
     box.send_text("run 0");
     host().advance(1000);
-    EXPECT_EQ(timesOf(sentBefore(capture, box)),
-              (std::vector<std::string>{"00:00:59:23", "00:00:59:24", "00:01:00:00", "00:01:00:01", "00:01:00:02",
-                                        "02:00:00:00", "02:00:00:01", "02:00:00:02", "02:00:00:03"}));
+    EXPECT_EQ(
+        timesOf(sentBefore(capture, box)),
+        (std::vector<std::string>{"00:00:59:23", "00:00:59:24", "00:01:00:00", "00:01:00:01", "00:01:00:02",
+                                  "02:00:00:00", "02:00:00:01", "02:00:00:02", "02:00:00:03"}));
     EXPECT_TRUE(errorTexts().empty()) << ::testing::PrintToString(errorTexts());
 }
 

@@ -41,23 +41,33 @@ struct EngineWatch {
     EngineWatch() { core->addInputListener(counter); }
 };
 
+// The tests' sender, and the address the box reports for it: under Wine every
+// datagram on loopback comes from 127.0.0.1.
+const char *const peerAddress = "127.0.0.5";
+std::string peerSource() {
+    return zelartnet::testkit::underWine() ? "127.0.0.1" : peerAddress;
+}
+std::string masterSource() {
+    return "2 source " + peerSource() + " 0";
+}
+
 class ReceiveTest : public TimecodeTest {};
 
 TEST_F(ReceiveTest, EachTimecodeGoesOutAsSourceTypeAndTimeOnTheMainThread) {
     Box &box = create("zel.artnet.timecode");
     EngineWatch engine;
     RawSocket peer;
-    peer.bind("127.0.0.5", 0);
+    peer.bind(peerAddress, 0);
     const struct {
         Bytes datagram;
         std::vector<std::string> out;
     } cases[] = {
-        {olaSmpteVector, {"2 source 127.0.0.5 0", "1 smpte", "0 list 10 20 30 11"}},
-        {timecodeDatagram(1, 2, 3, 23, 0), {"2 source 127.0.0.5 0", "1 film", "0 list 1 2 3 23"}},
-        {timecodeDatagram(23, 59, 59, 24, 1), {"2 source 127.0.0.5 0", "1 ebu", "0 list 23 59 59 24"}},
-        {timecodeDatagram(0, 1, 0, 2, 2), {"2 source 127.0.0.5 0", "1 df", "0 list 0 1 0 2"}},
+        {olaSmpteVector, {masterSource(), "1 smpte", "0 list 10 20 30 11"}},
+        {timecodeDatagram(1, 2, 3, 23, 0), {masterSource(), "1 film", "0 list 1 2 3 23"}},
+        {timecodeDatagram(23, 59, 59, 24, 1), {masterSource(), "1 ebu", "0 list 23 59 59 24"}},
+        {timecodeDatagram(0, 1, 0, 2, 2), {masterSource(), "1 df", "0 list 0 1 0 2"}},
         // A type Art-Net does not define goes out as its number, fields as they came.
-        {timecodeDatagram(99, 0, 0, 0, 9), {"2 source 127.0.0.5 0", "1 int 9", "0 list 99 0 0 0"}},
+        {timecodeDatagram(99, 0, 0, 0, 9), {masterSource(), "1 int 9", "0 list 99 0 0 0"}},
     };
     int sent = 0;
     for (const auto &c : cases) {
@@ -77,11 +87,11 @@ TEST_F(ReceiveTest, TheNewestOfOneTurnWins) {
     Box &box = create("zel.artnet.timecode");
     EngineWatch engine;
     RawSocket peer;
-    peer.bind("127.0.0.5", 0);
+    peer.bind(peerAddress, 0);
     for (unsigned f = 1; f <= 3; ++f) peer.sendTo(timecodeDatagram(0, 0, 0, f, 3), "127.0.0.1");
     ASSERT_TRUE(engine.counter->waitFor(3));
     host().run_deferred();
-    EXPECT_EQ(texts(box), (std::vector<std::string>{"2 source 127.0.0.5 0", "1 smpte", "0 list 0 0 0 3"}));
+    EXPECT_EQ(texts(box), (std::vector<std::string>{masterSource(), "1 smpte", "0 list 0 0 0 3"}));
 }
 
 // The box's stream only (0 by default), or every one with -1; the filter
@@ -92,7 +102,7 @@ TEST_F(ReceiveTest, TheStreamAttributeFilters) {
     Box &any = create("zel.artnet.timecode @stream -1");
     EngineWatch engine;
     RawSocket peer;
-    peer.bind("127.0.0.5", 0);
+    peer.bind(peerAddress, 0);
     const struct {
         unsigned stream;
         bool master, seven, any;
@@ -103,7 +113,7 @@ TEST_F(ReceiveTest, TheStreamAttributeFilters) {
         peer.sendTo(timecodeDatagram(1, 1, 1, 1, 3, c.stream), "127.0.0.1");
         ASSERT_TRUE(engine.counter->waitFor(++sent));
         host().run_deferred();
-        const std::string source = "2 source 127.0.0.5 " + std::to_string(c.stream);
+        const std::string source = "2 source " + peerSource() + " " + std::to_string(c.stream);
         for (auto [box, wanted] : {std::pair{&master, c.master}, {&seven, c.seven}, {&any, c.any}}) {
             EXPECT_EQ(texts(*box).size(), wanted ? 3u : 0u);
             if (wanted && !texts(*box).empty()) {

@@ -29,8 +29,8 @@ TEST_F(SendTest, TypeAndStreamTravelWithTheTime) {
         const char *type;
         const char *stream;
         unsigned wireType, wireStream;
-    } cases[] = {{"film", "0", 0, 0}, {"ebu", "7", 1, 7}, {"df", "255", 2, 255},
-                 {"smpte", "-1", 3, 0}, {"1", "3", 1, 3},  {"2", "0", 2, 0}};
+    } cases[] = {{"film", "0", 0, 0},   {"ebu", "7", 1, 7}, {"df", "255", 2, 255},
+                 {"smpte", "-1", 3, 0}, {"1", "3", 1, 3},   {"2", "0", 2, 0}};
     for (const auto &c : cases) {
         box.send_text(std::string("type ") + c.type);
         box.send_text(std::string("stream ") + c.stream);
@@ -76,8 +76,10 @@ TEST_F(SendTest, ATimeThatDoesNotExistOrIsNoNumberIsRefused) {
     }
     box.send_text("type smpte");
     box.send_text("time 23 59 59 29");
-    const std::vector<Bytes> got = capture.readSoFar();
-    ASSERT_FALSE(got.empty());
+    // The engine sends in order, so the valid time queues behind anything a
+    // refused input might have sent: the first datagram to arrive must be it.
+    const std::vector<Bytes> got = capture.waitFor(1);
+    ASSERT_FALSE(got.empty()) << "the valid time never arrived";
     EXPECT_EQ(got.size(), 1u);
     EXPECT_EQ(got.front(), timecodeDatagram(23, 59, 59, 29, 3));
 }

@@ -35,7 +35,8 @@ inline const Bytes olaSmpteVector{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00
                                   0x00, 0x0E, 0x00, 0x00, 0x0B, 0x1E, 0x14, 0x0A, 0x03};
 
 // An ArtTimeCode as it travels.
-inline Bytes timecodeDatagram(unsigned h, unsigned m, unsigned s, unsigned f, unsigned type, unsigned stream = 0) {
+inline Bytes timecodeDatagram(unsigned h, unsigned m, unsigned s, unsigned f, unsigned type,
+                              unsigned stream = 0) {
     Bytes b = olaSmpteVector;
     b[13] = static_cast<std::uint8_t>(stream);
     b[14] = static_cast<std::uint8_t>(f);
@@ -59,7 +60,8 @@ inline std::string timeText(const Bytes &b) {
 
 inline std::vector<std::string> texts(const Box &box) {
     std::vector<std::string> out;
-    for (const maxhost::OutletEvent &e : box.events()) out.push_back(std::to_string(e.outlet) + " " + e.text());
+    for (const maxhost::OutletEvent &e : box.events())
+        out.push_back(std::to_string(e.outlet) + " " + e.text());
     return out;
 }
 
