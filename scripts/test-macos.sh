@@ -46,7 +46,7 @@ fi
 
 check=(python3 "$root/scripts/check-mxo.py" --sdk "$sdk/min-api/max-sdk-base/c74support"
        --libsystem "$tools/zig/lib/libc/darwin/libSystem.11.tbd")
-bundles=(qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes)
+bundles=(qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
 failures=()
 checked=0
 for b in "${bundles[@]}"; do

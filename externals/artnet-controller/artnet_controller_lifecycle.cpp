@@ -1,6 +1,7 @@
 // Creation and freeing of a zel.artnet.controller box.
 
 #include "artnet_controller.h"
+#include "box_creation.h"
 
 #include <exception>
 #include <new>
@@ -83,16 +84,9 @@ bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_controller *>(object_alloc(artnet_controller_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-    bool made = false;
-    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
-        // Runs artnet_controller_free, which copes with whatever was made.
-        freeobject(&x->header);
-        return nullptr;
-    }
-    return x;
+    return zelexternals::createBox<t_artnet_controller>(
+        artnet_controller_class(), constructMembers,
+        [&](t_artnet_controller *x) { return setUp(x, argc, argv); });
 }
 
 void artnet_controller_free(t_artnet_controller *x) {

@@ -64,7 +64,9 @@ set(wanted
   "${WINDOWS_X64_DIR}/zel.artnet.in.mxe64"
   "${WINDOWS_X86_DIR}/zel.artnet.in.mxe"
   "${WINDOWS_X64_DIR}/zel.artnet.nodes.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.nodes.mxe")
+  "${WINDOWS_X86_DIR}/zel.artnet.nodes.mxe"
+  "${WINDOWS_X64_DIR}/zel.artnet.timecode.mxe64"
+  "${WINDOWS_X86_DIR}/zel.artnet.timecode.mxe")
 set(copied "")
 set(missing "")
 set(notes "")
@@ -88,7 +90,7 @@ endforeach()
 # The macOS bundles are folders, wanted only where a macOS build made them.
 set(macintosh_platforms "")
 if(MACOS_DIR)
-  foreach(class qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes)
+  foreach(class qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
     set(bundle "${MACOS_DIR}/${class}.mxo")
     if(NOT IS_DIRECTORY "${bundle}")
       list(APPEND missing "${bundle}")

@@ -15,9 +15,9 @@ failure() {
   fail=1
 }
 
-classes_x64=(zel.artnet.controller qz.set-matrix zel.artnet.in zel.artnet.nodes)
-classes_x86=(zel.artnet.controller zel.artnet.in zel.artnet.nodes)
-classes_mac=(qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes)
+classes_x64=(zel.artnet.controller qz.set-matrix zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
+classes_x86=(zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
+classes_mac=(qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
 
 # Mach-O headers: universal (big-endian count, then cputype of each slice every
 # 20 bytes), and one 64-bit slice (little-endian cputype after the magic).

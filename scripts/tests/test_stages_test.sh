@@ -115,7 +115,7 @@ expect_line "$out" '^6 stages: 1 passed, 1 failed, 2 skipped, 1 not run, 1 pendi
   done <<'EOF'
 skipped, missing zig (build/tools/zig)|0|2|skipped, missing zig (build/tools/zig)
 skipped, missing zig (build/tools/zig)|1|1|skipped, missing zig (build/tools/zig), which CI does not allow
-ok, 4 universal bundles pass the checker|0|0|
+ok, 5 universal bundles pass the checker|0|0|
 FAILED: qz.set-matrix|1|0|
 386 tests, 4 skipped|0|0|
 EOF

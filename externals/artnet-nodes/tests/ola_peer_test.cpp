@@ -20,16 +20,15 @@
 
 #ifdef __linux__
 #include "artnet/testing/netns_support.h"
+#include "artnet/testing/ola_link.h"
 #include "artnet/testing/ola_peer.h"
 #include "artnet/testing/tshark_support.h"
 
-#include <fcntl.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,74 +50,16 @@ using zelartnet::testkit::OlaClientRun;
 using zelartnet::testkit::OlaDevice;
 using zelartnet::testkit::OlaPeer;
 
-bool run(const std::string &command) {
-    if (std::system(command.c_str()) == 0) return true;
-    ADD_FAILURE() << "command failed: " << command;
-    return false;
-}
-
-std::string namespaceId() {
-    char link[128] = {};
-    const ssize_t n = ::readlink("/proc/thread-self/ns/net", link, sizeof link - 1);
-    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
-}
-
-// The test's own main thread in a fresh namespace while it runs; its engine is
-// made there. Back in the namespace it came from afterwards.
-class OwnNamespace {
-public:
-    OwnNamespace() {
-        original_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-        const std::string before = namespaceId();
-        if (original_ < 0 || ::unshare(CLONE_NEWNET) != 0) return;
-        entered_ = !before.empty() && namespaceId() != before && std::system("ip link set lo up") == 0;
-    }
-    ~OwnNamespace() {
-        if (original_ >= 0) {
-            (void)::setns(original_, CLONE_NEWNET);
-            ::close(original_);
-        }
-    }
-    bool entered() const { return entered_; }
-
-private:
-    int original_ = -1;
-    bool entered_ = false;
-};
-
 // Both sides of the link up and olad answering, with its ArtNet device found;
 // the test's main thread in its own namespace until the test ends.
 class OlaPeerTest : public NodesTest {
 protected:
     void SetUp() override {
         NodesTest::SetUp();
-        const std::string missing = zelartnet::testkit::olaPeerMissing({"ola_artnet", "ola_set_dmx"});
-        if (!missing.empty())
-            GTEST_SKIP() << "no OLA peer (Debian packages ola, iproute2, util-linux): " << missing;
-        // Only an engine made inside the namespace below sends from it: one still
-        // alive from an earlier test would send our broadcast poll from outside.
-        ASSERT_TRUE(zelartnet::testkit::wildcardArtNetSockets().empty())
-            << "an engine of an earlier test is still alive";
-        ours_.emplace();
-        if (!ours_->entered()) {
-            GTEST_SKIP() << "network namespaces cannot be created here (needs CAP_SYS_ADMIN); the OLA peer "
-                            "only ever runs inside one";
-        }
-
-        // OLA's side: a namespace of its own, its end of the link up before olad
-        // starts, so that its Art-Net plugin finds the interface. "brd +": OLA
-        // sends its broadcasts to the interface's broadcast address, which `ip addr
-        // add` leaves at 0.0.0.0 otherwise.
-        olaSide_.emplace(NetworkNamespace::fresh());
-        ASSERT_TRUE(olaSide_->valid());
-        ASSERT_TRUE(run("ip link add vS type veth peer name vO netns " + olaSide_->path()));
-        bool olaLinkUp = false;
-        ASSERT_TRUE(olaSide_->run([&] {
-            olaLinkUp = std::system("ip addr add 2.0.0.2/8 brd + dev vO && ip link set vO up") == 0;
-        }));
-        ASSERT_TRUE(olaLinkUp);
-        ASSERT_TRUE(run("ip addr add 2.0.0.1/8 brd + dev vS && ip link set vS up"));
-        ola_.emplace(*olaSide_,
+        link_.emplace(std::initializer_list<const char *>{"ola_artnet", "ola_set_dmx"});
+        if (!link_->skip().empty()) GTEST_SKIP() << link_->skip();
+        ASSERT_EQ(link_->failure(), "");
+        ola_.emplace(link_->olaSide(),
                      zelartnet::testkit::OlaPeerSettings{
                          "2.0.0.2",
                          "short_name = OLA-peer\nlong_name = OLA peer node\nalways_broadcast = false\n"
@@ -134,18 +75,16 @@ protected:
     // before the boxes are freed, as the namespace it came from still holds.
     void TearDown() override {
         ola_.reset();
-        olaSide_.reset();
-        ours_.reset();
+        link_.reset();
         NodesTest::TearDown();
     }
 
     OlaPeer &ola() { return *ola_; }
-    const NetworkNamespace &olaSide() const { return *olaSide_; }
+    const NetworkNamespace &olaSide() const { return link_->olaSide(); }
     const OlaDevice &device() const { return device_; }
 
 private:
-    std::optional<OwnNamespace> ours_;
-    std::optional<NetworkNamespace> olaSide_;
+    std::optional<zelartnet::testkit::OlaLink> link_;
     std::optional<OlaPeer> ola_;
     OlaDevice device_;
 };

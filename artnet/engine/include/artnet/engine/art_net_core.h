@@ -95,6 +95,8 @@ private:
     // Answering ArtPoll (art_net_core_poll.cpp).
     void pollArrived(const DatagramSource& source);
     void offerPollReply(const Packet& packet, const DatagramSource& source);
+    // Hands a received ArtTimeCode to every listener.
+    void offerTimecode(const Packet& packet, const DatagramSource& source);
     void answerDuePolls(boost::asio::io_context& probes, PollResponder::Clock::time_point* next);
     void answerPoll(boost::asio::io_context& probes, const PollResponder::Poller& poller);
     NodeDescription describeNode(std::uint32_t address);
