@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,29 @@ ScriptRunner::ScriptRunner(Host &host, Options options, std::ostream &out)
         host_.wait(ms);
         return "";
     };
+    add_command("await", [this](const std::string &rest) -> std::string {
+        const Atoms a = parse_atoms(rest);
+        if (a.size() != 3 || a[0].a_type != A_SYM || a[1].a_type != A_SYM ||
+            (a[2].a_type != A_LONG && a[2].a_type != A_FLOAT))
+            return "usage: await <name> <selector> <ms>";
+        Box *b = box(a[0].a_w.w_sym->s_name);
+        if (!b) return std::string("no box named ") + a[0].a_w.w_sym->s_name;
+        const std::string selector = a[1].a_w.w_sym->s_name;
+        const double limit = a[2].a_type == A_LONG ? static_cast<double>(a[2].a_w.w_long) : a[2].a_w.w_float;
+        // Only sends made from now on count; the box keeps its most recent ones.
+        const std::uint64_t before = b->event_count();
+        for (double waited = 0;; waited += 10) {
+            const std::uint64_t now = b->event_count();
+            const std::vector<OutletEvent> events = b->events();
+            const std::uint64_t fresh = std::min<std::uint64_t>(now - before, events.size());
+            for (std::size_t i = events.size() - fresh; i < events.size(); ++i) {
+                if (events[i].selector == selector) return "";
+            }
+            if (waited >= limit) break;
+            host_.wait(10);
+        }
+        return "no " + selector + " from " + b->name() + " within " + atoms_text({a[2]}) + " ms";
+    });
     add_command("advance", time_command);
     add_command("wait", time_command);
     add_command("realtime", [this](const std::string &rest) -> std::string {

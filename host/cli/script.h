@@ -12,6 +12,8 @@
 //   get <name> <attribute>         print an attribute's value
 //   free <name>                    free a box
 //   advance <ms> | wait <ms>       let scheduler time pass (virtual: at once; real: sleeping)
+//   await <name> <selector> <ms>   let time pass until the box sends <selector>; an error
+//                                  when it has not within <ms>
 //   realtime on|off                switch to wall-clock time or back to virtual time
 //   load <class>                   load <externals dir>/<class><suffix> (boxes load their class
 //                                  themselves when it is not loaded yet)

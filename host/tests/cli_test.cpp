@@ -74,6 +74,22 @@ TEST_F(Script, TimeCommandsFireClocksInOrder) {
     EXPECT_TRUE(host().boxes().empty());
 }
 
+TEST_F(Script, AwaitLetsTimePassUntilTheBoxSendsOrTheLimit) {
+    int errors = -1;
+    const auto lines = play(
+        "box a fx.probe\n"
+        "send a arm 20\n"
+        "await a fired 100\n"
+        "print after the clock\n"
+        "await a fired 30\n"  // sends made before the command do not count
+        "print after the limit\n",
+        &errors);
+    EXPECT_EQ(errors, 1);
+    const std::vector<std::string> expected = {"a.2: created 0 0", "a.2: fired clk 20. 1", "after the clock",
+                                               "test:5: no fired from a within 30 ms", "after the limit"};
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(Script, CollSendsEveryLineOfAFileWithItsIndex) {
     const std::string file = ::testing::TempDir() + "/cli_test_lines.txt";
     {
