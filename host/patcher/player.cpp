@@ -1,0 +1,94 @@
+#include "max_objects.h"
+
+#include <filesystem>
+
+namespace maxhost {
+namespace patcher {
+
+namespace {
+
+// Max stops a message that goes round a loop of cords; so does the player.
+constexpr int maxDepth = 256;
+thread_local int depth = 0;
+
+}  // namespace
+
+Player::Player(Host &host, const PatchFile &patch)
+    : host_(host), patch_(patch), folder_(std::filesystem::path(patch.path).parent_path().string()) {
+    for (const PatchBox &b : patch_.boxes) {
+        std::string why;
+        if (b.maxclass == "newobj" && host_.has_class(b.className())) {
+            Box *box = host_.create(b.text, b.id, &why);
+            if (box) boxes_[b.id] = box;
+        } else if (std::unique_ptr<Node> node = makeMaxObject(*this, b, &why)) {
+            nodes_[b.id] = std::move(node);
+        }
+        if (!why.empty() && error_.empty()) error_ = b.id + " \"" + b.text + "\": " + why;
+    }
+    host_.set_outlet_observer([this](const OutletEvent &e) {
+        if (boxes_.count(e.box)) send(e.box, static_cast<int>(e.outlet), {e.selector, e.args});
+    });
+}
+
+Player::~Player() {
+    host_.set_outlet_observer({});
+    for (const auto &[id, box] : boxes_) host_.free_box(box);
+    nodes_.clear();
+}
+
+void Player::loadbang() {
+    for (const auto &[id, node] : nodes_) node->loadbang();
+}
+
+std::string Player::idOf(const std::string &name) const {
+    for (const PatchBox &b : patch_.boxes) {
+        if (b.varname == name) return b.id;
+    }
+    return name;
+}
+
+void Player::click(const std::string &name) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto it = nodes_.find(idOf(name));
+    if (it != nodes_.end()) it->second->click();
+}
+
+void Player::input(const std::string &name, int inlet, const Message &m) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    deliver(idOf(name), inlet, m);
+}
+
+std::string Player::shown(const std::string &name) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto it = nodes_.find(idOf(name));
+    return it == nodes_.end() ? std::string() : it->second->shown();
+}
+
+Box *Player::box(const std::string &name) const {
+    const auto it = boxes_.find(idOf(name));
+    return it == boxes_.end() ? nullptr : it->second;
+}
+
+void Player::send(const std::string &id, int outlet, const Message &m) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (depth >= maxDepth) return;
+    ++depth;
+    for (const PatchLine &l : patch_.lines) {
+        if (l.source == id && l.outlet == outlet) deliver(l.destination, l.inlet, m);
+    }
+    --depth;
+}
+
+void Player::deliver(const std::string &id, int inlet, const Message &m) {
+    const auto box = boxes_.find(id);
+    if (box != boxes_.end()) {
+        // The package's objects have one inlet.
+        if (inlet == 0) box->second->send(m.selector, m.args);
+        return;
+    }
+    const auto node = nodes_.find(id);
+    if (node != nodes_.end()) node->second->receive(inlet, m);
+}
+
+}  // namespace patcher
+}  // namespace maxhost
