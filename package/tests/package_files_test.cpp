@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -366,5 +367,37 @@ TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, ReferencePage, ::testing::ValuesIn(classNames), testName);
+
+// A page's "see also" leads a patch author to the objects that work with this one:
+// every Art-Net object's page names the package's other Art-Net objects, and
+// whatever the pages name of the package exists.
+TEST(ReferencePages, SeeAlsoNamesTheSiblingObjects) {
+    std::map<std::string, std::set<std::string>> seeAlso;  // page -> names
+    for (const auto& entry : std::filesystem::directory_iterator(packageDir + "/docs/refpages")) {
+        pt::ptree doc;
+        pt::read_xml(entry.path().string(), doc);
+        const pt::ptree& page = doc.get_child("c74object");
+        std::set<std::string>& names = seeAlso[page.get<std::string>("<xmlattr>.name")];
+        for (const auto& item : page.get_child("seealsolist")) {
+            if (item.first == "seealso") names.insert(item.second.get<std::string>("<xmlattr>.name"));
+        }
+    }
+    const auto ours = [](const std::string& n) { return n.rfind("zel.", 0) == 0 || n.rfind("qz.", 0) == 0; };
+    for (const auto& [page, names] : seeAlso) {
+        for (const std::string& name : names) {
+            if (ours(name)) {
+                EXPECT_EQ(seeAlso.count(name), 1u) << page << " names " << name << ", which has no page";
+            }
+        }
+        EXPECT_EQ(names.count(page), 0u) << page << " names itself";
+        if (page.rfind("zel.artnet.", 0) != 0) continue;
+        for (const auto& [other, unused] : seeAlso) {
+            if (other != page && other.rfind("zel.artnet.", 0) == 0) {
+                EXPECT_EQ(names.count(other), 1u) << page << " does not name " << other;
+            }
+        }
+    }
+    EXPECT_EQ(seeAlso["qz.set-matrix"].count("zel.artnet.controller"), 1u) << "the object it feeds";
+}
 
 }  // namespace
