@@ -36,6 +36,18 @@ DemoRun runScript(const std::string& script) {
     return r;
 }
 
+// Plays a script of the test's own, from a file that goes again afterwards.
+DemoRun runScriptText(const std::string& name, const std::string& text) {
+    const std::string script = ::testing::TempDir() + name + ".maxscript";
+    {
+        std::ofstream out(script);
+        out << text;
+    }
+    DemoRun run = runScript(script);
+    std::remove(script.c_str());
+    return run;
+}
+
 DemoRun runDemo() {
     return runScript(ZEL_DEMO_SCRIPT);
 }
@@ -148,22 +160,17 @@ TEST(Demo, EveryObjectDidItsPartAndTheSummaryAgreesWithItself) {
 // Outputs made before the monitor started never reach it, so they are not
 // counted as sent either: the summary compares only what the monitor could see.
 TEST(Demo, SummaryCountsOnlyOutputsMadeWhileTheMonitorRuns) {
-    const std::string script = ::testing::TempDir() + "zel_demo_late_monitor.maxscript";
-    {
-        std::ofstream out(script);
-        out << "box ctl zel.artnet.controller @num_universes 2 @mode 0\n"
-               "send ctl bang\n"
-               "send ctl bang\n"
-               "realtime on\n"
-               "wait 300\n"  // the two outputs have come back to the engine's socket
-               "monitor 0 2\n"
-               "send ctl bang\n"
-               "send ctl bang\n"
-               "send ctl bang\n"
-               "summary\n";
-    }
-    const DemoRun run = runScript(script);
-    std::remove(script.c_str());
+    const DemoRun run = runScriptText("zel_demo_late_monitor",
+                                      "box ctl zel.artnet.controller @num_universes 2 @mode 0\n"
+                                      "send ctl bang\n"
+                                      "send ctl bang\n"
+                                      "realtime on\n"
+                                      "wait 300\n"  // the two outputs have come back to the engine's socket
+                                      "monitor 0 2\n"
+                                      "send ctl bang\n"
+                                      "send ctl bang\n"
+                                      "send ctl bang\n"
+                                      "summary\n");
     const std::string& out = run.out;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << out;
     EXPECT_NE(out.find("summary: zel.artnet.controller ctl: 6 outputs"), std::string::npos) << out;
@@ -186,18 +193,13 @@ TEST(Demo, SummaryCountsOnlyOutputsMadeWhileTheMonitorRuns) {
 // The summary is a check, not a report only: a node browser that listed nothing
 // (no lighting tool polled the process while it gathered) fails the run.
 TEST(Demo, SummaryFailsWhenANodeBrowserListedNoNode) {
-    const std::string script = ::testing::TempDir() + "zel_demo_no_node.maxscript";
-    {
-        std::ofstream out(script);
-        out << "monitor 0 1\n"
-               "box nodes zel.artnet.nodes @timeout 100\n"
-               "realtime on\n"
-               "send nodes bang\n"
-               "await nodes done 2000\n"  // nothing answers
-               "summary\n";
-    }
-    const DemoRun run = runScript(script);
-    std::remove(script.c_str());
+    const DemoRun run = runScriptText("zel_demo_no_node",
+                                      "monitor 0 1\n"
+                                      "box nodes zel.artnet.nodes @timeout 100\n"
+                                      "realtime on\n"
+                                      "send nodes bang\n"
+                                      "await nodes done 2000\n"  // nothing answers
+                                      "summary\n");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.out;
     EXPECT_NE(run.out.find("nodes.0: done 0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("summary: MISMATCH nodes listed no node\n"), std::string::npos) << run.out;

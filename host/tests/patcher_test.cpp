@@ -63,10 +63,21 @@ struct Case {
 
 TEST_F(Patcher, MaxObjectsSendWhatTheirReferenceSays) {
     const std::vector<Case> cases = {
-        {"route node done", 2, 3, {{0, "node 1.2.3.4 a"}, {0, "done 3"}, {0, "done"}, {0, "other 1"}},
+        {"route node done",
+         2,
+         3,
+         {{0, "node 1.2.3.4 a"}, {0, "done 3"}, {0, "done"}, {0, "other 1"}},
          "0 1.2.3.4 a\n1 3\n1 bang\n2 other 1\n"},
-        {"prepend set", 1, 1, {{0, "1 2"}, {0, "bang"}, {0, "append x"}}, "0 set 1 2\n0 set bang\n0 set append x\n"},
-        {"zl rot 2", 2, 2, {{0, "1 2 3 4 5 6"}, {1, "-1"}, {0, "1 2 3 4 5 6"}}, "0 5 6 1 2 3 4\n0 2 3 4 5 6 1\n"},
+        {"prepend set",
+         1,
+         1,
+         {{0, "1 2"}, {0, "bang"}, {0, "append x"}},
+         "0 set 1 2\n0 set bang\n0 set append x\n"},
+        {"zl rot 2",
+         2,
+         2,
+         {{0, "1 2 3 4 5 6"}, {1, "-1"}, {0, "1 2 3 4 5 6"}},
+         "0 5 6 1 2 3 4\n0 2 3 4 5 6 1\n"},
         {"zl slice 2", 2, 2, {{0, "1 2 3 4"}, {0, "1"}}, "1 3 4\n0 1 2\n0 1\n"},
         {"zl reg", 2, 2, {{1, "7 8"}, {0, "bang"}, {0, "9"}, {0, "bang"}}, "0 7 8\n0 9\n0 9\n"},
         {"t b i b", 1, 3, {{0, "5"}}, "2 bang\n1 5\n0 bang\n"},
@@ -88,7 +99,8 @@ TEST_F(Patcher, MaxObjectsSendWhatTheirReferenceSays) {
             patch.lines.push_back({id, 0, "log", 0});
         }
         Player &p = play(patch);
-        for (const auto &[inlet, text] : c.inputs) p.input("x", inlet, Message::parse(maxhost::parse_atoms(text)));
+        for (const auto &[inlet, text] : c.inputs)
+            p.input("x", inlet, Message::parse(maxhost::parse_atoms(text)));
         std::string expected;
         for (std::size_t at = 0, next; at < c.printed.size(); at = next + 1) {
             next = c.printed.find('\n', at);

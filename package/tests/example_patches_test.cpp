@@ -6,6 +6,8 @@
 // is then played as a patch author would use it, and what its boxes send, on the
 // wire and into the patch, is checked.
 
+#include "package_test_support.h"
+
 #include <maxhost/host.h>
 #include <maxhost/patcher.h>
 
@@ -34,9 +36,11 @@ using maxhost::patcher::PatchFile;
 using maxhost::patcher::Player;
 using namespace std::chrono_literals;
 
-const std::string packageDir = ZEL_PACKAGE_SOURCE_DIR;
-const std::string externalsDir = ZEL_EXTERNALS_DIR;
-const std::vector<std::string> classNames = {ZEL_PACKAGE_CLASSES};
+using package_test::built;
+using package_test::classNames;
+using package_test::externalsDir;
+using package_test::packageDir;
+using package_test::testName;
 
 Host &host() {
     return Host::instance();
@@ -54,13 +58,6 @@ std::vector<std::string> patchFiles() {
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-std::string testName(const ::testing::TestParamInfo<std::string> &param) {
-    std::string n = param.param;
-    std::replace_if(
-        n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return n;
 }
 
 std::vector<std::string> consoleErrors() {
@@ -102,12 +99,6 @@ protected:
                 return condition();
             },
             limit);
-    }
-
-    // The package's classes whose boxes an example uses need their externals (a
-    // 32-bit build from the SDK has no qz.set-matrix).
-    static bool built(const std::string &className) {
-        return std::find(classNames.begin(), classNames.end(), className) != classNames.end();
     }
 
     PatchFile patch;
