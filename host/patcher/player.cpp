@@ -25,18 +25,29 @@ Player::Player(Host &host, const PatchFile &patch)
         }
         if (!why.empty() && error_.empty()) error_ = b.id + " \"" + b.text + "\": " + why;
     }
-    host_.set_outlet_observer([this](const OutletEvent &e) {
-        if (boxes_.count(e.box)) send(e.box, static_cast<int>(e.outlet), {e.selector, e.args});
+    route_ = std::make_shared<Route>();
+    route_->player = this;
+    host_.set_outlet_observer([route = route_](const OutletEvent &e) {
+        std::lock_guard<std::recursive_mutex> lock(route->mutex);
+        Player *p = route->player;
+        if (p && p->boxes_.count(e.box)) p->send(e.box, static_cast<int>(e.outlet), {e.selector, e.args});
     });
 }
 
 Player::~Player() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(route_->mutex);
+        route_->player = nullptr;
+    }
     host_.set_outlet_observer({});
     for (const auto &[id, box] : boxes_) host_.free_box(box);
+    // Not under the player's lock: freeing a metro's clock waits for a tick in
+    // progress, which may be waiting for that lock.
     nodes_.clear();
 }
 
 void Player::loadbang() {
+    std::lock_guard<std::recursive_mutex> lock(route_->mutex);
     for (const auto &[id, node] : nodes_) node->loadbang();
 }
 
@@ -48,18 +59,18 @@ std::string Player::idOf(const std::string &name) const {
 }
 
 void Player::click(const std::string &name) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(route_->mutex);
     const auto it = nodes_.find(idOf(name));
     if (it != nodes_.end()) it->second->click();
 }
 
 void Player::input(const std::string &name, int inlet, const Message &m) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(route_->mutex);
     deliver(idOf(name), inlet, m);
 }
 
 std::string Player::shown(const std::string &name) const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(route_->mutex);
     const auto it = nodes_.find(idOf(name));
     return it == nodes_.end() ? std::string() : it->second->shown();
 }
@@ -70,7 +81,7 @@ Box *Player::box(const std::string &name) const {
 }
 
 void Player::send(const std::string &id, int outlet, const Message &m) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(route_->mutex);
     if (depth >= maxDepth) return;
     ++depth;
     for (const PatchLine &l : patch_.lines) {

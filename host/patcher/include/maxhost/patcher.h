@@ -106,10 +106,17 @@ private:
 
     Host &host_;
     const PatchFile patch_;
-    // Messages travel on the main thread and the scheduler thread, depth first, as in Max.
-    mutable std::recursive_mutex mutex_;
     std::string folder_;
     std::string error_;
+    // What the host's outlet observer reaches the player through. Its lock is the
+    // player's one lock: messages travel on the main thread and the scheduler
+    // thread, depth first, as in Max, and a send in flight finishes before the
+    // player goes. Recursive: a box's send can make another box of the patch send.
+    struct Route {
+        std::recursive_mutex mutex;
+        Player *player = nullptr;
+    };
+    std::shared_ptr<Route> route_;
     std::map<std::string, Box *> boxes_;                  // package objects, by id
     std::map<std::string, std::unique_ptr<Node>> nodes_;  // Max's own objects, by id
 };
