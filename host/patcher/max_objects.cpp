@@ -253,7 +253,10 @@ public:
         const Atoms a = arguments(b);
         name_ = a.empty() ? "print" : atom_text(a[0]);
     }
-    void receive(int, const Message &m) override { lines_.push_back(name_ + ": " + m.text()); }
+    void receive(int, const Message &m) override {
+        lines_.push_back(name_ + ": " + m.text());
+        player_.post(lines_.back());
+    }
     std::string shown() const override { return joinLines(lines_); }
 
 private:

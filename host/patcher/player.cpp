@@ -13,25 +13,45 @@ thread_local int depth = 0;
 
 }  // namespace
 
-Player::Player(Host &host, const PatchFile &patch)
-    : host_(host), patch_(patch), folder_(std::filesystem::path(patch.path).parent_path().string()) {
+Player::Player(Host &host, const PatchFile &patch, Options options)
+    : host_(host),
+      patch_(patch),
+      folder_(std::filesystem::path(patch.path).parent_path().string()),
+      options_(std::move(options)) {
+    route_ = std::make_shared<Route>();
     for (const PatchBox &b : patch_.boxes) {
         std::string why;
         if (b.maxclass == "newobj" && host_.has_class(b.className())) {
-            Box *box = host_.create(b.text, b.id, &why);
-            if (box) boxes_[b.id] = box;
+            const std::string name = options_.namePrefix + (b.varname.empty() ? b.id : b.varname);
+            Box *box = host_.create(b.text, name, &why);
+            if (box) {
+                boxes_[b.id] = box;
+                ids_[name] = b.id;
+            }
         } else if (std::unique_ptr<Node> node = makeMaxObject(*this, b, &why)) {
             nodes_[b.id] = std::move(node);
         }
         if (!why.empty() && error_.empty()) error_ = b.id + " \"" + b.text + "\": " + why;
     }
-    route_ = std::make_shared<Route>();
     route_->player = this;
-    host_.set_outlet_observer([route = route_](const OutletEvent &e) {
+    if (options_.takeObserver) host_.set_outlet_observer(outletRoute());
+}
+
+std::function<void(const OutletEvent &)> Player::outletRoute() const {
+    return [route = route_](const OutletEvent &e) {
         std::lock_guard<std::recursive_mutex> lock(route->mutex);
-        Player *p = route->player;
-        if (p && p->boxes_.count(e.box)) p->send(e.box, static_cast<int>(e.outlet), {e.selector, e.args});
-    });
+        if (route->player) route->player->onOutlet(e);
+    };
+}
+
+void Player::onOutlet(const OutletEvent &e) {
+    std::lock_guard<std::recursive_mutex> lock(route_->mutex);
+    const auto it = ids_.find(e.box);
+    if (it != ids_.end()) send(it->second, static_cast<int>(e.outlet), {e.selector, e.args});
+}
+
+void Player::post(const std::string &line) const {
+    if (options_.printed) options_.printed(line);
 }
 
 Player::~Player() {
@@ -39,7 +59,7 @@ Player::~Player() {
         std::lock_guard<std::recursive_mutex> lock(route_->mutex);
         route_->player = nullptr;
     }
-    host_.set_outlet_observer({});
+    if (options_.takeObserver) host_.set_outlet_observer({});
     for (const auto &[id, box] : boxes_) host_.free_box(box);
     // Not under the player's lock: freeing a metro's clock waits for a tick in
     // progress, which may be waiting for that lock.

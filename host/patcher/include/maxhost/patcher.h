@@ -11,6 +11,7 @@
 
 #include <maxhost/host.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,9 +70,19 @@ class Node;
 
 class Player {
 public:
+    struct Options {
+        // The host boxes are named <prefix><varname>, or <prefix><id> without one.
+        std::string namePrefix;
+        // Whether the player sets the host's outlet observer while it lives; a
+        // program with an observer of its own passes the sends on to outletRoute().
+        bool takeObserver = true;
+        // Called with every line a print object posts, as Max's console shows it.
+        std::function<void(const std::string &)> printed;
+    };
+
     // Creates every box of the patch; `error()` says what could not be created.
-    // The player takes the host's outlet observer while it lives.
-    Player(Host &host, const PatchFile &patch);
+    Player(Host &host, const PatchFile &patch, Options options);
+    Player(Host &host, const PatchFile &patch) : Player(host, patch, Options()) {}
     ~Player();
     Player(const Player &) = delete;
     Player &operator=(const Player &) = delete;
@@ -94,6 +105,12 @@ public:
     // The host box of a package object, or null.
     Box *box(const std::string &name) const;
 
+    // Takes an outlet send of any host box: one of the patch's goes down its cords.
+    // The function may outlive the player; once the player is gone it does nothing.
+    std::function<void(const OutletEvent &)> outletRoute() const;
+    // A print object's line, to Options::printed.
+    void post(const std::string &line) const;
+
     // Sends the message down every cord from the box's outlet (used by the nodes).
     void send(const std::string &id, int outlet, const Message &m);
     Host &host() { return host_; }
@@ -102,6 +119,7 @@ public:
 
 private:
     void deliver(const std::string &id, int inlet, const Message &m);
+    void onOutlet(const OutletEvent &e);
     std::string idOf(const std::string &name) const;
 
     Host &host_;
@@ -117,7 +135,9 @@ private:
         Player *player = nullptr;
     };
     std::shared_ptr<Route> route_;
+    Options options_;
     std::map<std::string, Box *> boxes_;                  // package objects, by id
+    std::map<std::string, std::string> ids_;              // their ids, by host box name
     std::map<std::string, std::unique_ptr<Node>> nodes_;  // Max's own objects, by id
 };
 
