@@ -160,7 +160,7 @@ struct DemoCommands::Impl {
             // A cell "column row 1" of the 8 x 16 matrix lights channel (row - 1) x 16 + column.
             if (e.box == cellsFrom && e.selector == "list" && e.args.size() >= 2) {
                 cellsTarget = runner.box(cellsTo);
-                cellChannel = (number(e.args[1]) - 1) * 16 + number(e.args[0]);
+                cellChannel = static_cast<t_atom_long>((number(e.args[1]) - 1) * 16 + number(e.args[0]));
             }
         }
         if (cellsTarget != nullptr) cellsTarget->send("channel", atoms(cellChannel, 255));

@@ -134,7 +134,7 @@ ScriptRunner::ScriptRunner(Host &host, Options options, std::ostream &out)
         for (double waited = 0;; waited += 10) {
             const std::uint64_t now = b->event_count();
             const std::vector<OutletEvent> events = b->events();
-            const std::uint64_t fresh = std::min<std::uint64_t>(now - before, events.size());
+            const auto fresh = static_cast<std::size_t>(std::min<std::uint64_t>(now - before, events.size()));
             for (std::size_t i = events.size() - fresh; i < events.size(); ++i) {
                 if (events[i].selector == selector) return "";
             }
