@@ -2,6 +2,8 @@
 
 #include "artnet/engine/art_net_core.h"
 #include "art_net_monitor.h"
+#include "lighting_tool_poll.h"
+#include "outlet_digest.h"
 #include "monitor_view.h"
 
 #include <algorithm>
@@ -44,13 +46,31 @@ bool parseNumber(const Atoms &a, std::size_t i, double *out) {
     return false;
 }
 
-// What one box put out: every outlet send, and for an Art-Net box the universes
-// each output carried, by Port-Address.
+// What one box put out, as the summary reports it.
 struct BoxRecord {
     std::string className;
     std::uint64_t sends = 0;
     std::uint64_t bangs = 0;
+    std::uint64_t lists = 0;
+    // zel.artnet.in: the Port-Address its middle outlet announced last, and per
+    // Port-Address the frames that followed it and the latest of them.
+    std::int64_t announced = -1;
+    std::map<std::uint16_t, std::uint64_t> frames;
+    std::map<std::uint16_t, std::vector<std::uint8_t>> lastFrame;
+    // zel.artnet.nodes: the "node" lines of its listings and the last "done" count.
+    std::vector<std::string> nodes;
+    std::int64_t done = -1;
 };
+
+std::string className(const OutletEvent &e) {
+    return e.object == nullptr ? std::string() : std::string(object_classname(e.object)->s_name);
+}
+
+std::int64_t number(const t_atom &a) {
+    if (a.a_type == A_LONG) return a.a_w.w_long;
+    if (a.a_type == A_FLOAT) return static_cast<std::int64_t>(a.a_w.w_float);
+    return -1;
+}
 
 }  // namespace
 
@@ -71,8 +91,11 @@ struct DemoCommands::Impl {
     std::map<std::uint16_t, std::uint64_t> sent;
     bool monitoring = false;
     std::uint64_t consoleErrors = 0;
+    // "cells <from> <to>": the qz.set-matrix box whose cell lists set channels of a controller.
+    std::string cellsFrom, cellsTo;
 
-    // The view thread redraws the monitor until the summary stops it.
+    // The view thread redraws the live monitor until the summary stops it; in
+    // plain output the summary says it all, so there is no view.
     std::thread viewThread;
     std::mutex viewMutex;
     std::condition_variable viewWake;
@@ -81,62 +104,76 @@ struct DemoCommands::Impl {
     std::unique_ptr<zelmonitor::MonitorView> view;
     std::uint64_t linesSeen = 0;
 
-    // The controller's bangs, dozens a second, are counted instead of printed, by
-    // "<box>.<outlet>", and reported as one line each before the summary.
-    std::map<std::string, std::uint64_t> unprintedBangs;
+    OutletDigest digest;
 
     Impl(ScriptRunner &r, Host &h, DemoOptions o) : runner(r), host(h), options(o) {}
 
     ~Impl() {
         stopView();
-        reportBangs();
+        flushDigest();
     }
 
-    // On the sending thread: whether the runner prints this outlet send.
+    // On the sending thread: prints the send as the digest has it; the runner prints nothing itself.
     bool printed(const OutletEvent &e) {
-        if (e.selector != "bang" || e.object == nullptr ||
-            std::string(object_classname(e.object)->s_name) != "zel.artnet.controller")
-            return true;
-        std::lock_guard<std::mutex> lock(recordMutex);
-        ++unprintedBangs[e.box + "." + std::to_string(e.outlet)];
+        const std::string line = digest.take(
+            (e.box.empty() ? std::string("?") : e.box) + "." + std::to_string(e.outlet), e.selector, e.args);
+        if (!line.empty()) runner.emit(line);
         return false;
     }
 
-    void reportBangs() {
-        std::map<std::string, std::uint64_t> counts;
-        {
-            std::lock_guard<std::mutex> lock(recordMutex);
-            counts.swap(unprintedBangs);
-        }
-        for (const auto &[outlet, n] : counts) runner.emit(outlet + ": " + std::to_string(n) + " bangs");
+    void flushDigest() {
+        for (const std::string &line : digest.flush()) runner.emit(line);
     }
 
     // On the sending thread, for every outlet send of every box.
     void onOutlet(const OutletEvent &e) {
         std::uint16_t first = 0;
         std::int64_t universes = 0;
-        std::string cls;
-        if (e.object != nullptr) {
-            cls = object_classname(e.object)->s_name;
-            // A box that sends Art-Net reports where its universes go; read at the bang,
-            // they are the ones this output carried.
-            if (e.selector == "bang" && cls == "zel.artnet.controller") {
-                const t_atom_long channels = object_attr_getlong(e.object, gensym("num_channels"));
-                universes = (channels + 511) / 512;
-                first = static_cast<std::uint16_t>(object_attr_getlong(e.object, gensym("net")) * 256 +
-                                                   object_attr_getlong(e.object, gensym("subnet")) * 16 +
-                                                   object_attr_getlong(e.object, gensym("universe")));
+        const std::string cls = className(e);
+        // A box that sends Art-Net reports where its universes go; read at the bang,
+        // they are the ones this output carried.
+        if (e.selector == "bang" && cls == "zel.artnet.controller") {
+            const t_atom_long channels = object_attr_getlong(e.object, gensym("num_channels"));
+            universes = (channels + 511) / 512;
+            first = static_cast<std::uint16_t>(object_attr_getlong(e.object, gensym("net")) * 256 +
+                                               object_attr_getlong(e.object, gensym("subnet")) * 16 +
+                                               object_attr_getlong(e.object, gensym("universe")));
+        }
+        Box *cellsTarget = nullptr;
+        t_atom_long cellChannel = 0;
+        {
+            std::lock_guard<std::mutex> lock(recordMutex);
+            BoxRecord &rec = boxes[e.box];
+            if (rec.className.empty()) rec.className = cls;
+            ++rec.sends;
+            if (e.selector == "bang") ++rec.bangs;
+            if (e.selector == "list") ++rec.lists;
+            if (cls == "zel.artnet.in") recordFrame(rec, e);
+            if (cls == "zel.artnet.nodes") {
+                if (e.selector == "node") rec.nodes.push_back(atoms_text(e.args));
+                if (e.selector == "done" && !e.args.empty()) rec.done = number(e.args[0]);
+            }
+            if (!monitoring) universes = 0;
+            for (std::int64_t k = 0; k < universes && first + k < 32768; ++k) {
+                ++sent[static_cast<std::uint16_t>(first + k)];
+            }
+            // A cell "column row 1" of the 8 x 16 matrix lights channel (row - 1) x 16 + column.
+            if (e.box == cellsFrom && e.selector == "list" && e.args.size() >= 2) {
+                cellsTarget = runner.box(cellsTo);
+                cellChannel = static_cast<t_atom_long>((number(e.args[1]) - 1) * 16 + number(e.args[0]));
             }
         }
-        std::lock_guard<std::mutex> lock(recordMutex);
-        BoxRecord &rec = boxes[e.box];
-        if (rec.className.empty()) rec.className = cls;
-        ++rec.sends;
-        if (e.selector == "bang") ++rec.bangs;
-        if (!monitoring) universes = 0;
-        for (std::int64_t k = 0; k < universes && first + k < 32768; ++k) {
-            ++sent[static_cast<std::uint16_t>(first + k)];
-        }
+        if (cellsTarget != nullptr) cellsTarget->send("channel", atoms(cellChannel, 255));
+    }
+
+    static void recordFrame(BoxRecord &rec, const OutletEvent &e) {
+        if (e.outlet == 1 && e.selector == "int" && !e.args.empty()) rec.announced = number(e.args[0]);
+        if (e.outlet != 0 || e.selector != "list" || rec.announced < 0) return;
+        const auto pa = static_cast<std::uint16_t>(rec.announced);
+        ++rec.frames[pa];
+        std::vector<std::uint8_t> &frame = rec.lastFrame[pa];
+        frame.clear();
+        for (const t_atom &a : e.args) frame.push_back(static_cast<std::uint8_t>(number(a)));
     }
 
     void onConsole(const ConsoleLine &l) {
@@ -149,7 +186,7 @@ struct DemoCommands::Impl {
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - monitorStart).count(); }
 
     void drawOnce() {
-        if (!monitor) return;
+        if (!monitor || !view) return;
         // Lines printed since the last draw sit below the table: start a new one under them.
         const std::uint64_t lines = runner.lines_emitted();
         if (lines != linesSeen) view->finish();
@@ -160,17 +197,17 @@ struct DemoCommands::Impl {
     }
 
     void startView() {
+        if (!options.live) return;
         zelmonitor::ViewStyle style;
-        style.live = options.live;
+        style.live = true;
         style.unicodeBars = options.unicodeBars;
         style.barChannels = 16;
         view = std::make_unique<zelmonitor::MonitorView>(viewText, style);
         linesSeen = runner.lines_emitted();
         viewStop = false;
-        const auto period = std::chrono::milliseconds(options.live ? 100 : 1000);
-        viewThread = std::thread([this, period] {
+        viewThread = std::thread([this] {
             std::unique_lock<std::mutex> lock(viewMutex);
-            while (!viewWake.wait_for(lock, period, [this] { return viewStop; })) {
+            while (!viewWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return viewStop; })) {
                 drawOnce();
             }
         });
@@ -248,10 +285,18 @@ struct DemoCommands::Impl {
         return "";
     }
 
-    std::string summaryCommand() {
-        if (!monitor) return "summary needs a running monitor";
-        // The last outputs may still be on their way: wait until every datagram that
-        // was sent arrived, or until nothing has arrived for a while.
+    std::string cellsCommand(const std::string &rest) {
+        const Atoms a = parse_atoms(rest);
+        if (a.size() != 2 || a[0].a_type != A_SYM || a[1].a_type != A_SYM) return "usage: cells <from> <to>";
+        if (!runner.box(a[0].a_w.w_sym->s_name) || !runner.box(a[1].a_w.w_sym->s_name)) return "no such box";
+        std::lock_guard<std::mutex> lock(recordMutex);
+        cellsFrom = a[0].a_w.w_sym->s_name;
+        cellsTo = a[1].a_w.w_sym->s_name;
+        return "";
+    }
+
+    // The monitor has every datagram that was sent, or nothing more is coming.
+    void waitForTheWire() {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
         std::uint64_t lastTotal = monitor->totalDatagrams();
         auto lastChange = Clock::now();
@@ -274,39 +319,117 @@ struct DemoCommands::Impl {
             if (Clock::now() > deadline || Clock::now() - lastChange > std::chrono::milliseconds(1500)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        stopView();
-        reportBangs();
+    }
 
+    // Whether every zel.artnet.in box's latest frame of each universe equals the
+    // latest that came back over the wire. Called with recordMutex held.
+    bool inBoxesCaughtUp(const std::vector<zelmonitor::UniverseStats> &wire) const {
+        for (const auto &[name, rec] : boxes) {
+            if (rec.className != "zel.artnet.in") continue;
+            for (const zelmonitor::UniverseStats &u : wire) {
+                const auto it = rec.lastFrame.find(u.portAddress);
+                if (it == rec.lastFrame.end() || u.datagrams == 0) continue;
+                if (!std::equal(it->second.begin(), it->second.end(), u.lastData.begin(),
+                                u.lastData.begin() + static_cast<std::ptrdiff_t>(u.lastLength)) ||
+                    it->second.size() != u.lastLength)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether a zel.artnet.in box (still there) listens to the Port-Address.
+    bool inWindow(const std::string &name, std::uint16_t portAddress) const {
+        Box *box = runner.box(name);
+        if (box == nullptr) return false;
+        const auto value = [box](const char *attr) {
+            const Atoms a = box->get_attr(attr);
+            return a.empty() ? std::int64_t{-1} : number(a[0]);
+        };
+        const std::int64_t first = value("net") * 256 + value("subnet") * 16 + value("universe");
+        return portAddress >= first && portAddress < first + value("num_universes");
+    }
+
+    std::string summaryCommand() {
+        if (!monitor) return "summary needs a running monitor";
+        // The last outputs may still be on their way to the monitor, and from the
+        // engine's thread to the in boxes, which put them out on the main thread.
+        waitForTheWire();
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> lock(recordMutex);
+                if (inBoxesCaughtUp(monitor->snapshot())) break;
+            }
+            host.wait(20);
+        }
+        stopView();
+        flushDigest();
+
+        const std::vector<zelmonitor::UniverseStats> wire = monitor->snapshot();
         std::vector<std::string> lines;
         std::string problem;
+        const auto fail = [&problem](const std::string &what) {
+            if (problem.empty()) problem = what;
+        };
         std::lock_guard<std::mutex> lock(recordMutex);
         for (const auto &[name, rec] : boxes) {
+            std::string line =
+                "summary: " + (rec.className.empty() ? std::string("?") : rec.className) + " " + name + ": ";
             if (rec.className == "zel.artnet.controller") {
-                lines.push_back("summary: box " + name + " (" + rec.className +
-                                "): " + std::to_string(rec.bangs) + " outputs");
+                line += std::to_string(rec.bangs) + " outputs";
+            } else if (rec.className == "qz.set-matrix") {
+                line += std::to_string(rec.lists) + " cell lists out";
+                if (name == cellsFrom) line += ", each lit one channel of " + cellsTo;
+            } else if (rec.className == "zel.artnet.in") {
+                std::uint64_t frames = 0;
+                for (const auto &[pa, n] : rec.frames) frames += n;
+                line +=
+                    std::to_string(frames) + " frames of " + std::to_string(rec.frames.size()) + " universes";
+            } else if (rec.className == "zel.artnet.nodes") {
+                const std::int64_t listed = rec.done < 0 ? 0 : rec.done;
+                line += "listed " + std::to_string(listed) + (listed == 1 ? " node" : " nodes");
+                for (const std::string &node : rec.nodes) line += ": " + node;
+                if (rec.done < 1) fail(name + " listed no node");
             } else {
-                lines.push_back("summary: box " + name + " (" +
-                                (rec.className.empty() ? "?" : rec.className) +
-                                "): " + std::to_string(rec.sends) + " messages out");
+                line += std::to_string(rec.sends) + " messages out";
             }
+            lines.push_back(line);
         }
-        for (const zelmonitor::UniverseStats &u : monitor->snapshot()) {
+        for (const zelmonitor::UniverseStats &u : wire) {
             const auto it = sent.find(u.portAddress);
             const std::uint64_t s = it == sent.end() ? 0 : it->second;
-            lines.push_back("summary: port-address " + std::to_string(u.portAddress) + " (" +
-                            zelmonitor::MonitorView::portAddressText(u.portAddress) + "): sent " +
-                            std::to_string(s) + " datagrams " + std::to_string(u.datagrams) + " rate " +
-                            fixed(u.meanRate, 1) + "/s sequence-breaks " + std::to_string(u.sequenceBreaks));
-            if (s != u.datagrams && problem.empty()) {
-                problem = "port-address " + std::to_string(u.portAddress) + ": " + std::to_string(s) +
-                          " datagrams sent, " + std::to_string(u.datagrams) + " received";
+            std::string line = "summary: Port-Address " + std::to_string(u.portAddress) + " (" +
+                               zelmonitor::MonitorView::portAddressText(u.portAddress) + "): sent " +
+                               std::to_string(s) + ", on the wire " + std::to_string(u.datagrams) + " (" +
+                               fixed(u.meanRate, 1) + "/s, " + std::to_string(u.sequenceBreaks) +
+                               " sequence breaks)";
+            if (s != u.datagrams) {
+                fail("Port-Address " + std::to_string(u.portAddress) + ": " + std::to_string(s) +
+                     " datagrams sent, " + std::to_string(u.datagrams) + " received");
             }
+            for (const auto &[name, rec] : boxes) {
+                if (rec.className != "zel.artnet.in" || !inWindow(name, u.portAddress)) continue;
+                const auto frames = rec.frames.find(u.portAddress);
+                if (frames == rec.frames.end()) {
+                    if (u.datagrams > 0)
+                        fail(name + " got nothing of Port-Address " + std::to_string(u.portAddress));
+                    continue;
+                }
+                line += "; " + name + " " + std::to_string(frames->second) + " frames";
+            }
+            lines.push_back(line);
         }
+        if (!inBoxesCaughtUp(wire))
+            fail("the last frame an in box put out differs from the last on the wire");
         lines.push_back("summary: console errors " + std::to_string(consoleErrors));
-        lines.push_back(problem.empty() ? "summary: every universe received what was sent"
-                                        : "summary: MISMATCH " + problem);
+        if (consoleErrors > 0) fail(std::to_string(consoleErrors) + " console errors");
+        lines.push_back(problem.empty()
+                            ? "summary: PASSED: every universe sent came back, the in boxes put out the last "
+                              "frame of each, and every node browser listed a node"
+                            : "summary: MISMATCH " + problem);
         for (const std::string &l : lines) runner.emit(l);
-        return problem.empty() ? "" : "what the monitor received differs from what was sent";
+        return problem.empty() ? "" : "the demo's objects disagree: " + problem;
     }
 };
 
@@ -323,6 +446,14 @@ std::unique_ptr<DemoCommands> addDemoCommands(ScriptRunner &runner, Host &host, 
     runner.add_command("monitor", [d](const std::string &rest) { return d->monitorCommand(rest); });
     runner.add_command("chase", [d](const std::string &rest) { return d->chaseCommand(rest); });
     runner.add_command("summary", [d](const std::string &) { return d->summaryCommand(); });
+    runner.add_command("cells", [d](const std::string &rest) { return d->cellsCommand(rest); });
+    runner.add_command("poll-from", [](const std::string &rest) { return pollAsLightingTool(rest); });
+    // A section's header first says how many sends of the section before went unprinted.
+    runner.add_command("print", [d](const std::string &rest) {
+        d->flushDigest();
+        d->runner.emit(rest);
+        return std::string();
+    });
     return std::make_unique<DemoCommands>(std::move(impl));
 }
 

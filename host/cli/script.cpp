@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,29 @@ ScriptRunner::ScriptRunner(Host &host, Options options, std::ostream &out)
         host_.wait(ms);
         return "";
     };
+    add_command("await", [this](const std::string &rest) -> std::string {
+        const Atoms a = parse_atoms(rest);
+        if (a.size() != 3 || a[0].a_type != A_SYM || a[1].a_type != A_SYM ||
+            (a[2].a_type != A_LONG && a[2].a_type != A_FLOAT))
+            return "usage: await <name> <selector> <ms>";
+        Box *b = box(a[0].a_w.w_sym->s_name);
+        if (!b) return std::string("no box named ") + a[0].a_w.w_sym->s_name;
+        const std::string selector = a[1].a_w.w_sym->s_name;
+        const double limit = a[2].a_type == A_LONG ? static_cast<double>(a[2].a_w.w_long) : a[2].a_w.w_float;
+        // Only sends made from now on count; the box keeps its most recent ones.
+        const std::uint64_t before = b->event_count();
+        for (double waited = 0;; waited += 10) {
+            const std::uint64_t now = b->event_count();
+            const std::vector<OutletEvent> events = b->events();
+            const auto fresh = static_cast<std::size_t>(std::min<std::uint64_t>(now - before, events.size()));
+            for (std::size_t i = events.size() - fresh; i < events.size(); ++i) {
+                if (events[i].selector == selector) return "";
+            }
+            if (waited >= limit) break;
+            host_.wait(10);
+        }
+        return "no " + selector + " from " + b->name() + " within " + atoms_text({a[2]}) + " ms";
+    });
     add_command("advance", time_command);
     add_command("wait", time_command);
     add_command("realtime", [this](const std::string &rest) -> std::string {
@@ -128,11 +152,63 @@ ScriptRunner::ScriptRunner(Host &host, Options options, std::ostream &out)
         return "";
     });
     add_command("load", [this](const std::string &rest) { return ensure_class(trim(rest)); });
+    add_command("patch", [this](const std::string &rest) -> std::string {
+        auto [name, file] = split_word(rest);
+        if (name.empty() || file.empty()) return "usage: patch <name> <file>";
+        if (patches_.count(name)) return "a patch named " + name + " is open already";
+        patcher::PatchFile patch;
+        try {
+            patch = patcher::PatchFile::read(resolve(trim(file)));
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+        // The classes of the externals folders load first; the rest are Max's own objects.
+        for (const patcher::PatchBox &b : patch.boxes) {
+            if (b.maxclass == "newobj") ensure_class(b.className());
+        }
+        patcher::Player::Options playerOptions;
+        playerOptions.namePrefix = name + "/";
+        playerOptions.takeObserver = false;
+        playerOptions.printed = [this](const std::string &line) { emit("console: " + line); };
+        auto player = std::make_unique<patcher::Player>(host_, patch, playerOptions);
+        if (!player->ok()) return player->error();
+        {
+            std::lock_guard<std::mutex> lock(routes_mu_);
+            routes_.push_back(player->outletRoute());
+        }
+        patches_[name] = std::move(player);
+        return "";
+    });
+    const auto inPatch = [this](const std::string &rest, std::string *box, std::string *error) {
+        auto [name, what] = split_word(rest);
+        const auto it = patches_.find(name);
+        *error = it == patches_.end() ? "no patch named " + name : (what.empty() ? "which box?" : "");
+        *box = trim(what);
+        return error->empty() ? it->second.get() : nullptr;
+    };
+    add_command("click", [inPatch](const std::string &rest) {
+        std::string box, error;
+        if (patcher::Player *p = inPatch(rest, &box, &error)) p->click(box);
+        return error;
+    });
+    add_command("show", [this, inPatch](const std::string &rest) {
+        std::string box, error;
+        if (patcher::Player *p = inPatch(rest, &box, &error))
+            emit(split_word(rest).first + "/" + box + " shows " + p->shown(box));
+        return error;
+    });
+    add_command("loadbang", [this](const std::string &rest) -> std::string {
+        const auto it = patches_.find(trim(rest));
+        if (it == patches_.end()) return "no patch named " + trim(rest);
+        it->second->loadbang();
+        return "";
+    });
     add_command("print", [this](const std::string &rest) {
         emit(rest);
         return std::string();
     });
     add_command("reset", [this](const std::string &) {
+        closePatches();
         host_.reset();
         attach();  // reset() drops the observer and the sink
         return std::string();
@@ -140,6 +216,7 @@ ScriptRunner::ScriptRunner(Host &host, Options options, std::ostream &out)
 }
 
 ScriptRunner::~ScriptRunner() {
+    closePatches();
     host_.set_outlet_observer({});
     host_.set_console_sink({});
 }
@@ -147,13 +224,29 @@ ScriptRunner::~ScriptRunner() {
 void ScriptRunner::attach() {
     host_.set_outlet_observer([this](const OutletEvent &e) {
         for (const OutletTap &tap : outlet_taps_) tap(e);
-        if (outlet_filter_ && !outlet_filter_(e)) return;
-        emit((e.box.empty() ? std::string("?") : e.box) + "." + std::to_string(e.outlet) + ": " + e.text());
+        if (!outlet_filter_ || outlet_filter_(e))
+            emit((e.box.empty() ? std::string("?") : e.box) + "." + std::to_string(e.outlet) + ": " +
+                 e.text());
+        // Then down the cords of an open patch, so that what follows prints after it.
+        std::vector<std::function<void(const OutletEvent &)>> routes;
+        {
+            std::lock_guard<std::mutex> lock(routes_mu_);
+            routes = routes_;
+        }
+        for (const auto &route : routes) route(e);
     });
     host_.set_console_sink([this](const ConsoleLine &l) {
         for (const ConsoleTap &tap : console_taps_) tap(l);
         emit((l.kind == ConsoleLine::Kind::error ? "error: " : "console: ") + l.line());
     });
+}
+
+void ScriptRunner::closePatches() {
+    {
+        std::lock_guard<std::mutex> lock(routes_mu_);
+        routes_.clear();
+    }
+    patches_.clear();
 }
 
 void ScriptRunner::add_outlet_tap(OutletTap tap) {

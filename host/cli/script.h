@@ -12,9 +12,16 @@
 //   get <name> <attribute>         print an attribute's value
 //   free <name>                    free a box
 //   advance <ms> | wait <ms>       let scheduler time pass (virtual: at once; real: sleeping)
+//   await <name> <selector> <ms>   let time pass until the box sends <selector>; an error
+//                                  when it has not within <ms>
 //   realtime on|off                switch to wall-clock time or back to virtual time
 //   load <class>                   load <externals dir>/<class><suffix> (boxes load their class
 //                                  themselves when it is not loaded yet)
+//   patch <name> <file>            open a Max patcher file with the patch player
+//                                  (maxhost/patcher.h); its boxes are named <name>/<varname or id>
+//   click <name> <box> | loadbang <name>   click a message box, toggle or button of the patch,
+//                                  or fire its loadbangs
+//   show <name> <box>              print what a display of the patch shows
 //   print <text>                   print the text
 //   reset                          free every box and rewind time
 //
@@ -27,12 +34,14 @@
 #pragma once
 
 #include <maxhost/host.h>
+#include <maxhost/patcher.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -85,6 +94,7 @@ public:
 
 private:
     void attach();  // routes outlet sends and console lines to the output
+    void closePatches();
     std::string ensure_class(const std::string &class_name);
     std::string resolve(const std::string &path) const;
 
@@ -99,6 +109,11 @@ private:
     std::vector<OutletTap> outlet_taps_;
     std::vector<ConsoleTap> console_taps_;
     std::function<bool(const OutletEvent &)> outlet_filter_;
+    // Patches opened with "patch", by name, on the main thread; they go before the
+    // boxes of a reset. Their routes take the outlet sends, from any thread.
+    std::map<std::string, std::unique_ptr<patcher::Player>> patches_;
+    std::mutex routes_mu_;
+    std::vector<std::function<void(const OutletEvent &)>> routes_;
 };
 
 }  // namespace cli

@@ -74,6 +74,55 @@ TEST_F(Script, TimeCommandsFireClocksInOrder) {
     EXPECT_TRUE(host().boxes().empty());
 }
 
+TEST_F(Script, AwaitLetsTimePassUntilTheBoxSendsOrTheLimit) {
+    int errors = -1;
+    const auto lines = play(
+        "box a fx.probe\n"
+        "send a arm 20\n"
+        "await a fired 100\n"
+        "print after the clock\n"
+        "await a fired 30\n"  // sends made before the command do not count
+        "print after the limit\n",
+        &errors);
+    EXPECT_EQ(errors, 1);
+    const std::vector<std::string> expected = {"a.2: created 0 0", "a.2: fired clk 20. 1", "after the clock",
+                                               "test:5: no fired from a within 30 ms", "after the limit"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Script, PatchesArePlayedBoxesNamedAfterThePatch) {
+    const std::string file = ::testing::TempDir() + "/cli_test_patch.maxpat";
+    {
+        std::ofstream f(file);
+        f << R"({"patcher": {"boxes": [
+  {"box": {"id": "obj-1", "maxclass": "message", "text": "3", "varname": "three", "numinlets": 2, "numoutlets": 1}},
+  {"box": {"id": "obj-2", "maxclass": "newobj", "text": "fx.probe", "varname": "probe", "numinlets": 1, "numoutlets": 3}},
+  {"box": {"id": "obj-3", "maxclass": "newobj", "text": "print got", "numinlets": 1, "numoutlets": 0}},
+  {"box": {"id": "obj-4", "maxclass": "message", "text": "", "varname": "last", "numinlets": 2, "numoutlets": 1}}],
+ "lines": [
+  {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
+  {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},
+  {"patchline": {"source": ["obj-2", 0], "destination": ["obj-4", 1]}}]}})";
+    }
+    int errors = -1;
+    const auto lines = play(
+        "patch p cli_test_patch.maxpat\n"
+        "click p three\n"
+        "show p last\n"
+        "patch q no_such_patch.maxpat\n"
+        "click nobody three\n",
+        &errors);
+    std::remove(file.c_str());
+    EXPECT_EQ(errors, 2);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "p/probe.2: created 0 0");
+    EXPECT_EQ(lines[1], "p/probe.0: int 3");
+    EXPECT_EQ(lines[2], "console: got: 3") << "the print object's line, after the send it shows";
+    EXPECT_EQ(lines[3], "p/last shows 3");
+    EXPECT_EQ(lines[4].rfind("test:4: ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5], "test:5: no patch named nobody");
+}
+
 TEST_F(Script, CollSendsEveryLineOfAFileWithItsIndex) {
     const std::string file = ::testing::TempDir() + "/cli_test_lines.txt";
     {

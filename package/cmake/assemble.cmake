@@ -1,9 +1,11 @@
 # cmake -DSOURCE_DIR=... -DPACKAGE_DIR=... -DWINDOWS_X64_DIR=... -DWINDOWS_X86_DIR=...
 #       [-DMACOS_DIR=...] [-DREQUIRE_ALL=ON] -P assemble.cmake
 #
-# Lays out a Max package: package-info.json, README.md, help/, docs/refpages/ from the package
-# sources and externals/ from the build output folders (MACOS_DIR: the macOS bundles, when
-# given); package-info.json's "os" keeps only the platforms whose binaries went in. The folder is made anew each time so a
+# Lays out a Max package: package-info.json, README.md, help/, docs/refpages/, examples/ (the
+# example patches and the sample.dmxp they read) and extras/ (the overview patch, which Max lists
+# in its Extras menu) from the package sources and externals/ from the build output folders
+# (MACOS_DIR: the macOS bundles, when given); package-info.json's "os" keeps only the platforms
+# whose binaries went in. The folder is made anew each time so a
 # deliverable that has since gone missing cannot linger in it. With REQUIRE_ALL (or the
 # environment variable ZEL_PACKAGE_REQUIRE_ALL=1, as scripts/package.sh sets it) the run fails
 # when a Windows deliverable is missing, for release packaging; otherwise it warns.
@@ -49,13 +51,18 @@ function(macho_platforms exe out)
 endfunction()
 
 file(REMOVE_RECURSE "${PACKAGE_DIR}")
-file(MAKE_DIRECTORY "${PACKAGE_DIR}/externals" "${PACKAGE_DIR}/help" "${PACKAGE_DIR}/docs/refpages")
+file(MAKE_DIRECTORY "${PACKAGE_DIR}/externals" "${PACKAGE_DIR}/help" "${PACKAGE_DIR}/docs/refpages"
+     "${PACKAGE_DIR}/examples" "${PACKAGE_DIR}/extras")
 
 file(COPY "${SOURCE_DIR}/README.md" DESTINATION "${PACKAGE_DIR}")
 file(GLOB help_files "${SOURCE_DIR}/help/*.maxhelp")
 file(COPY ${help_files} DESTINATION "${PACKAGE_DIR}/help")
 file(GLOB refpages "${SOURCE_DIR}/docs/refpages/*.maxref.xml")
 file(COPY ${refpages} DESTINATION "${PACKAGE_DIR}/docs/refpages")
+file(GLOB examples "${SOURCE_DIR}/examples/*.maxpat" "${SOURCE_DIR}/examples/*.dmxp")
+file(COPY ${examples} DESTINATION "${PACKAGE_DIR}/examples")
+file(GLOB extras "${SOURCE_DIR}/extras/*.maxpat")
+file(COPY ${extras} DESTINATION "${PACKAGE_DIR}/extras")
 
 set(wanted
   "${WINDOWS_X64_DIR}/zel.artnet.controller.mxe64"

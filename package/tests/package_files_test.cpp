@@ -7,7 +7,10 @@
 // that error's text must be quoted in a comment of the same patch; every other
 // message box must post none.
 
+#include "package_test_support.h"
+
 #include <maxhost/host.h>
+#include <maxhost/patcher.h>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -30,10 +33,12 @@ namespace {
 
 namespace pt = boost::property_tree;
 
-const std::string packageDir = ZEL_PACKAGE_SOURCE_DIR;
-const std::string externalsDir = ZEL_EXTERNALS_DIR;
-// The externals this build makes (a 32-bit build from the SDK has no qz.set-matrix).
-const std::vector<std::string> classNames = {ZEL_PACKAGE_CLASSES};
+using maxhost::patcher::PatchBox;
+using maxhost::patcher::PatchFile;
+using package_test::classNames;
+using package_test::externalsDir;
+using package_test::packageDir;
+using package_test::testName;
 // Max's own objects that a help patch may wire the boxes with. The stand-in host
 // has none of them, so they are not created; anything else must be.
 const std::vector<std::string> maxOwnObjects = {"route", "prepend"};
@@ -124,64 +129,13 @@ TEST_F(PackageFiles, EveryArtNetBoxThePackageDocumentsIsBuiltAndChecked) {
 
 // ------------------------------------------------------------------ help patches
 
-struct PatchBox {
-    std::string id, maxclass, text, varname, attr;
-    int numoutlets = 0;
-    std::vector<std::string> outlettype;
-};
-
-struct Patch {
-    std::vector<PatchBox> boxes;                             // in file order
-    std::vector<std::pair<std::string, std::string>> lines;  // source id -> destination id (inlet 0)
-    std::string comments;                                    // every comment's text
-};
-
-Patch readPatch(const std::string& path) {
-    const pt::ptree tree = readJson(path);
-    Patch patch;
-    for (const auto& item : tree.get_child("patcher.boxes")) {
-        const pt::ptree& b = item.second.get_child("box");
-        PatchBox box;
-        box.id = b.get<std::string>("id");
-        box.maxclass = b.get<std::string>("maxclass");
-        box.text = b.get<std::string>("text", "");
-        box.varname = b.get<std::string>("varname", "");
-        box.attr = b.get<std::string>("attr", "");
-        box.numoutlets = b.get<int>("numoutlets");
-        if (const auto types = b.get_child_optional("outlettype")) {
-            box.outlettype = strings(*types);
-        }
-        if (box.maxclass == "comment") {
-            patch.comments += box.text + "\n";
-        }
-        patch.boxes.push_back(box);
-    }
-    for (const auto& item : tree.get_child("patcher.lines")) {
-        const pt::ptree& l = item.second.get_child("patchline");
-        std::vector<std::string> src, dst;
-        for (const auto& v : l.get_child("source")) src.push_back(v.second.data());
-        for (const auto& v : l.get_child("destination")) dst.push_back(v.second.data());
-        if (src.size() == 2 && dst.size() == 2 && dst[1] == "0") {
-            patch.lines.emplace_back(src[0], dst[0]);
-        }
-    }
-    return patch;
-}
-
-std::string testName(const ::testing::TestParamInfo<std::string>& param) {
-    std::string n = param.param;
-    std::replace_if(
-        n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return n;
-}
-
 class HelpPatch : public PackageFiles, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     const std::string helpClass = GetParam();
     // A help patch may show its box together with the package's other boxes.
     for (const std::string& name : classNames) ASSERT_NO_FATAL_FAILURE(load(name));
-    const Patch patch = readPatch(packageDir + "/help/" + helpClass + ".maxhelp");
+    const PatchFile patch = PatchFile::read(packageDir + "/help/" + helpClass + ".maxhelp");
     maxhost::Host& host = maxhost::Host::instance();
 
     int objects = 0, messages = 0, errorBoxes = 0, attrControls = 0;
@@ -207,8 +161,10 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
         const maxhost::ClassInfo info = host.class_info(box->class_name());
 
         for (const PatchBox& source : patch.boxes) {
-            const bool connected = std::find(patch.lines.begin(), patch.lines.end(),
-                                             std::make_pair(source.id, obj.id)) != patch.lines.end();
+            const bool connected = std::any_of(
+                patch.lines.begin(), patch.lines.end(), [&](const maxhost::patcher::PatchLine& l) {
+                    return l.source == source.id && l.destination == obj.id && l.inlet == 0;
+                });
             if (!connected) continue;
             if (source.maxclass == "attrui") {
                 ++attrControls;
@@ -405,5 +361,37 @@ TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, ReferencePage, ::testing::ValuesIn(classNames), testName);
+
+// A page's "see also" leads a patch author to the objects that work with this one:
+// every Art-Net object's page names the package's other Art-Net objects, and
+// whatever the pages name of the package exists.
+TEST(ReferencePages, SeeAlsoNamesTheSiblingObjects) {
+    std::map<std::string, std::set<std::string>> seeAlso;  // page -> names
+    for (const auto& entry : std::filesystem::directory_iterator(packageDir + "/docs/refpages")) {
+        pt::ptree doc;
+        pt::read_xml(entry.path().string(), doc);
+        const pt::ptree& page = doc.get_child("c74object");
+        std::set<std::string>& names = seeAlso[page.get<std::string>("<xmlattr>.name")];
+        for (const auto& item : page.get_child("seealsolist")) {
+            if (item.first == "seealso") names.insert(item.second.get<std::string>("<xmlattr>.name"));
+        }
+    }
+    const auto ours = [](const std::string& n) { return n.rfind("zel.", 0) == 0 || n.rfind("qz.", 0) == 0; };
+    for (const auto& [page, names] : seeAlso) {
+        for (const std::string& name : names) {
+            if (ours(name)) {
+                EXPECT_EQ(seeAlso.count(name), 1u) << page << " names " << name << ", which has no page";
+            }
+        }
+        EXPECT_EQ(names.count(page), 0u) << page << " names itself";
+        if (page.rfind("zel.artnet.", 0) != 0) continue;
+        for (const auto& [other, unused] : seeAlso) {
+            if (other != page && other.rfind("zel.artnet.", 0) == 0) {
+                EXPECT_EQ(names.count(other), 1u) << page << " does not name " << other;
+            }
+        }
+    }
+    EXPECT_EQ(seeAlso["qz.set-matrix"].count("zel.artnet.controller"), 1u) << "the object it feeds";
+}
 
 }  // namespace
