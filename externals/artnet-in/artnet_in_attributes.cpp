@@ -1,4 +1,4 @@
-// The seven attributes of zel.artnet.in: declaration, clip filters, inspector
+// The eight attributes of zel.artnet.in: declaration, clip filters, inspector
 // metadata and the setters. Values live in the record, so the host's getters
 // read them; each setter hands the new setting on to the store.
 
@@ -98,6 +98,14 @@ t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
     return MAX_ERR_NONE;
 }
 
+t_max_err artsync_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+    bool on = false;
+    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
+    x->artsync = on ? 1 : 0;
+    x->store->setSyncEnabled(x->artsync != 0);
+    return MAX_ERR_NONE;
+}
+
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_in>;
 
 using zelexternals::atEdge;
@@ -117,6 +125,8 @@ const AttributeDeclaration attributes[] = {
      nullptr, atEdge<changes_only_set>},
     {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip), nullptr,
      atEdge<source_ip_set>},
+    {"artsync", "char", "Honour ArtSync", "onoff", false, 0, 0, offsetof(t_artnet_in, artsync), nullptr,
+     atEdge<artsync_set>},
 };
 
 }  // namespace

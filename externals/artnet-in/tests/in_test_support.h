@@ -106,6 +106,7 @@ inline std::vector<std::string> infoTexts(const Box &box) {
 
 struct Stats {
     t_atom_long received = -1, delivered = -1, coalesced = -1, outOfOrder = -1, unwanted = -1;
+    t_atom_long syncsTaken = -1, syncsIgnored = -1;
 };
 
 // Asks the box for its counters ("stats") and reads the answer.
@@ -113,13 +114,15 @@ inline Stats stats(Box &box) {
     box.send_text("stats");
     const std::vector<maxhost::OutletEvent> events = box.events();
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (it->outlet == 2 && it->selector == "stats" && it->args.size() == 5) {
+        if (it->outlet == 2 && it->selector == "stats" && it->args.size() == 7) {
             Stats s;
             s.received = atom_getlong(&it->args[0]);
             s.delivered = atom_getlong(&it->args[1]);
             s.coalesced = atom_getlong(&it->args[2]);
             s.outOfOrder = atom_getlong(&it->args[3]);
             s.unwanted = atom_getlong(&it->args[4]);
+            s.syncsTaken = atom_getlong(&it->args[5]);
+            s.syncsIgnored = atom_getlong(&it->args[6]);
             return s;
         }
     }

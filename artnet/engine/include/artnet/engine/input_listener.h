@@ -2,7 +2,7 @@
 //
 // The core offers every received ArtDmx whose Port-Address falls into a
 // listener's window of universes to that listener, and every received
-// ArtPollReply to all listeners.
+// ArtPollReply and ArtSync to all listeners.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,11 @@ public:
         (void)reply;
         (void)source;
     }
+
+    // Every ArtSync the engine receives, with its sender; the same rules as
+    // `deliver`. It closes a frame of the ArtDmx before it: which ones, and
+    // whether it counts at all, is the listener's to judge.
+    virtual void deliverSync(const DatagramSource& source) { (void)source; }
 
 protected:
     InputListener() = default;

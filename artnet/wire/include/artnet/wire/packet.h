@@ -25,6 +25,7 @@ inline constexpr std::array<std::uint8_t, 8> artNetId{0x41, 0x72, 0x74, 0x2D, 0x
 inline constexpr std::int32_t OpPoll = 0x2000;
 inline constexpr std::int32_t OpPollReply = 0x2100;
 inline constexpr std::int32_t OpOutput = 0x5000;  // ArtDmx
+inline constexpr std::int32_t OpSync = 0x5200;
 inline constexpr std::int32_t OpTimeCode = 0x9700;
 
 // Art-Net 14, sent high byte first after the OpCode by the kinds that carry it.
