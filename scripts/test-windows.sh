@@ -10,7 +10,10 @@
 # a build or a test failed.
 #
 #   ZEL_WINDOWS_PRESETS   presets to run (default: "windows-x64 windows-x86", and
-#                         "windows-x64-sdk windows-x86-sdk" when ../shared/sdk exists)
+#                         "windows-x64-sdk windows-x86-sdk" when the SDK is there);
+#                         one preset, and test-windows.sh runs that one only
+#   ZEL_SDK_DIR           Cycling '74's SDK for the *-sdk presets (default
+#                         ../shared/sdk, where the presets look)
 #   ZEL_KEEP_WINEPREFIX=1 keep build/<preset>/wine after the run (it takes
 #                         about a gigabyte per preset)
 set -uo pipefail
@@ -53,8 +56,12 @@ run_preset() {
     return
   fi
 
+  local sdk_args=()
+  if [[ $preset == *-sdk && -n ${ZEL_SDK_DIR:-} ]]; then
+    sdk_args=("-DMAX_SDK_DIR=$sdk_dir/max-sdk-8.0.3" "-DMIN_API_DIR=$sdk_dir/min-api")
+  fi
   echo "=== $preset: configure, build"
-  if ! cmake --preset "$preset" >"build/$preset.configure.log" 2>&1; then
+  if ! cmake --preset "$preset" "${sdk_args[@]}" >"build/$preset.configure.log" 2>&1; then
     cat "build/$preset.configure.log"
     summary+=("$preset: configure FAILED")
     failed=1
@@ -105,10 +112,13 @@ if ! command -v cmake >/dev/null; then
   exit 1
 fi
 
-# The *-sdk presets build the deliverables from Cycling '74's SDK in ../shared/sdk
-# and test those builds; without the SDK they are left out (scripts/test.sh says so).
+# The *-sdk presets build the deliverables from Cycling '74's SDK (../shared/sdk
+# unless ZEL_SDK_DIR says otherwise) and test those builds; without the SDK
+# they are left out (scripts/test.sh says so).
+sdk_dir=${ZEL_SDK_DIR:-../shared/sdk}
+[[ $sdk_dir == /* ]] || sdk_dir=$PWD/$sdk_dir
 default_presets="windows-x64 windows-x86"
-[[ -d ../shared/sdk ]] && default_presets+=" windows-x64-sdk windows-x86-sdk"
+[[ -d $sdk_dir ]] && default_presets+=" windows-x64-sdk windows-x86-sdk"
 for preset in ${ZEL_WINDOWS_PRESETS:-$default_presets}; do
   run_preset "$preset"
 done

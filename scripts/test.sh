@@ -1,62 +1,175 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite: the native build, the sanitizer builds, a
-# bounded fuzzing run and, where the cross tools and Wine are present, the
-# Windows builds under Wine. Exits non-zero on the first failure.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
+# Builds and runs every test suite, one stage after another: the native build,
+# the sanitizer builds, a bounded fuzzing run, the Windows builds under Wine
+# (with Cycling '74's SDK also the builds from it) and the package from the SDK
+# builds. Each stage starts with one line and ends with one (result and time);
+# a failing stage shows the end of its log or its failing tests and the run
+# goes on (only the package waits on the SDK builds). The summary at the end
+# lists every stage; the exit status is non-zero when one failed. Nothing the
+# run starts outlives it (scripts/lib/run-scope.sh).
+#
+#   ZEL_SDK_DIR           Cycling '74's SDK (default ../shared/sdk); without it the
+#                         SDK stages are skipped, and under CI=true they fail
+#   ZEL_FUZZ_SECONDS      length of the fuzzing run (default 60)
+#   ZEL_WINDOWS_PRESETS   the Windows stages to run (default: all that apply), and
+#   ZEL_KEEP_WINEPREFIX   as for scripts/test-windows.sh
+#
+# Each stage's output goes to build/logs/<stage>.log.
+set -uo pipefail
+here=$(dirname "$0")
+# shellcheck source=lib/run-scope.sh
+source "$here/lib/run-scope.sh"
+run_scope_private_tmp "$0" "$@"
+cd "$here/.." || exit 1
+# shellcheck source=lib/stages.sh
+source scripts/lib/stages.sh
+# shellcheck source=lib/ctest-report.sh
+source scripts/lib/ctest-report.sh
+run_scope_begin
 
-jobs=$(nproc)
-summary=()
+scripts/setup.sh || exit 1
 
-# The SDK builds (presets windows-x64-sdk, windows-x86-sdk, which test-windows.sh
-# runs when the SDK is there) read Cycling '74's SDK from ../shared/sdk. Under CI
-# its absence fails the run; elsewhere the run says that it skipped them.
-check_sdk() {
-  [[ -d ../shared/sdk ]] && return 0
-  if [[ ${CI:-} == true ]]; then
-    echo "test: ../shared/sdk (Cycling '74's SDK) is missing; under CI the SDK builds must run" >&2
-    exit 1
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+sdk=${ZEL_SDK_DIR:-../shared/sdk}
+windows_presets=" ${ZEL_WINDOWS_PRESETS:-windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk} "
+
+# A stage's command, its output to the stage's log. In the background, so that
+# a TERM or Ctrl-C reaches the trap at once (run-scope then ends the command).
+logged() {  # LOG COMMAND...
+  "${@:2}" >>"$1" 2>&1 &
+  wait $!
+}
+
+show_tail() {  # LOG: the end of a stage's log, after a failure
+  echo "  --- last 40 lines of $1:"
+  tail -n 40 "$1" | sed 's/^/    /'
+}
+
+# A ctest run's result, from its exit status and its log.
+ctest_outcome() {
+  local log=$1 rc=$2 total failed
+  total=$(ctest_total "$log")
+  if ((rc == 0)); then
+    STAGE_NOTE="${total:-0} tests"
+    return 0
   fi
-  echo "=== SDK builds SKIPPED: no ../shared/sdk (Cycling '74's SDK, see docs/building.md)"
-  summary+=("sdk: skipped, no ../shared/sdk")
-}
-check_sdk
-
-run_preset() {
-  local preset=$1
-  echo "=== ${preset}: configure, build, test"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  scripts/in-netns.sh ctest --preset "$preset" -j "$jobs" 2>&1 | tee "build/${preset}/ctest.log"
-  summary+=("${preset}: $(grep -E 'tests passed' "build/${preset}/ctest.log" | tail -1)")
+  failed=$(ctest_failed "$log")
+  if [[ -z $failed ]]; then
+    STAGE_NOTE="ctest exit $rc without a failed test, see $log"
+    show_tail "$log"
+    return 1
+  fi
+  STAGE_NOTE="$(wc -l <<<"$failed") of ${total:-?} tests failed: $(paste -sd, <<<"$failed" | sed 's/,/, /g')"
+  ctest_report_failures "$log"
+  return 1
 }
 
-run_preset default
-run_preset asan
-run_preset tsan
+native_stage() {  # LOG PRESET
+  local log=$1 preset=$2 rc=0
+  if ! logged "$log" cmake --preset "$preset" || ! logged "$log" cmake --build --preset "$preset" -j "$jobs"; then
+    STAGE_NOTE="build failed, see $log"
+    show_tail "$log"
+    return 1
+  fi
+  logged "$log" scripts/in-netns.sh ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error ||
+    rc=$?
+  ctest_outcome "$log" "$rc"
+}
 
-if [[ -x scripts/fuzz.sh ]]; then
-  echo "=== fuzz: bounded run"
-  scripts/fuzz.sh "${ZEL_FUZZ_SECONDS:-60}"
-  summary+=("fuzz: $(cat build/fuzz/fuzz-summary.txt 2>/dev/null || echo done)")
+fuzz_stage() {  # LOG
+  local log=$1 rc=0 summary=build/fuzz/fuzz-summary.txt
+  rm -f "$summary"
+  logged "$log" scripts/fuzz.sh "${ZEL_FUZZ_SECONDS:-60}" || rc=$?
+  STAGE_NOTE=$(cat "$summary" 2>/dev/null)
+  ((rc == 0)) && return 0
+  [[ -n $STAGE_NOTE ]] || STAGE_NOTE="build failed, see $log"
+  show_tail "$log"
+  return 1
+}
+
+# test-windows.sh removes the Wine prefix of a preset after its tests, unless
+# ZEL_KEEP_WINEPREFIX=1; a run that ends in the middle removes it here.
+wine_prefixes=()
+remove_wine_prefixes() {
+  [[ ${ZEL_KEEP_WINEPREFIX:-0} == 1 ]] || rm -rf "${wine_prefixes[@]}"
+}
+run_scope_at_end+=(remove_wine_prefixes)
+
+windows_stage() {  # LOG PRESET
+  local log=$1 preset=$2 rc=0 line summary=build/windows-summary.txt
+  wine_prefixes+=("build/$preset/wine")
+  rm -f "$summary"
+  ZEL_WINDOWS_PRESETS=$preset logged "$log" scripts/test-windows.sh || rc=$?
+  line=$(cat "$summary" 2>/dev/null)
+  line=${line#"$preset: "}
+  if [[ $line == skipped* ]]; then
+    STAGE_NOTE=$line
+    ((rc == 0)) && return 2
+    STAGE_NOTE+=", which CI does not allow"
+    return 1
+  fi
+  if [[ $line == *FAILED* ]]; then
+    STAGE_NOTE="$line, see $log"
+    show_tail "$log"
+    return 1
+  fi
+  ctest_outcome "$log" "$rc" || return 1
+  [[ $line == *"[objdump checks only"* ]] && STAGE_NOTE+=", objdump checks only: no Wine loader"
+  return 0
+}
+
+package_stage() {  # LOG
+  local log=$1 dir=build/default/package/zel.artnet
+  if ! MAX_SDK_DIR=$sdk/max-sdk-8.0.3 MIN_API_DIR=$sdk/min-api logged "$log" scripts/package.sh; then
+    STAGE_NOTE="package.sh failed, see $log"
+    show_tail "$log"
+    return 1
+  fi
+  STAGE_NOTE="$(find "$dir/externals" -type f 2>/dev/null | wc -l) externals in $dir, from the SDK builds"
+}
+
+stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk package
+
+for preset in default asan tsan; do
+  stage_run "$preset" "configure, build and tests" native_stage "$preset"
+done
+stage_run fuzz "parsePacket for ${ZEL_FUZZ_SECONDS:-60} s" fuzz_stage
+
+# The SDK builds read Cycling '74's SDK where it lies. Under CI its absence
+# fails the run; elsewhere the run says that it skipped them.
+if [[ -d $sdk ]]; then
+  sdk_line="SDK builds: ran, from $sdk"
+elif [[ ${CI:-} == true ]]; then
+  sdk_line="SDK builds: FAILED, no $sdk (Cycling '74's SDK); under CI the SDK builds must run"
+else
+  sdk_line="SDK builds: skipped, no $sdk (Cycling '74's SDK, see docs/building.md)"
 fi
 
-if [[ -x scripts/test-windows.sh ]]; then
-  echo "=== windows: cross builds under Wine"
-  scripts/test-windows.sh
-  summary+=("windows: $(cat build/windows-summary.txt 2>/dev/null || echo done)")
-fi
+for preset in windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk; do
+  if [[ $windows_presets != *" $preset "* ]]; then
+    stage_skip "$preset" "not in ZEL_WINDOWS_PRESETS"
+  elif [[ $preset == *-sdk && ! -d $sdk ]]; then
+    if [[ ${CI:-} == true ]]; then
+      stage_fail "$preset" "no $sdk, which CI requires"
+    else
+      stage_skip "$preset" "no $sdk"
+    fi
+  else
+    stage_run "$preset" "cross build, tests under Wine" windows_stage "$preset"
+  fi
+done
 
 # The package as a release ships it: assembled from the SDK builds that the
-# Windows suites just tested.
-if [[ -d ../shared/sdk && -x scripts/package.sh ]] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  echo "=== package: from the SDK builds"
-  MAX_SDK_DIR=../shared/sdk/max-sdk-8.0.3 MIN_API_DIR=../shared/sdk/min-api scripts/package.sh \
-    | tee build/package-sdk.log
-  summary+=("package: $(find build/default/package/zel.artnet/externals -type f 2>/dev/null | wc -l) externals, from the SDK builds")
+# Windows stages just tested.
+if [[ ! -d $sdk && ${CI:-} != true ]]; then
+  stage_skip package "no $sdk"
+elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ]]; then
+  stage_not_run package "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
+else
+  stage_run package "from the SDK builds" package_stage
 fi
 
-echo
-echo "=== summary"
-printf '%s\n' "${summary[@]}"
+stage_summary "$sdk_line" "logs: build/logs/"
+status=$?
+[[ $sdk_line == *FAILED* ]] && status=1
+exit $status
