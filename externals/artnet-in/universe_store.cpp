@@ -158,8 +158,15 @@ void UniverseStore::queueLocked(Slot &slot, std::int32_t index) {
     due_.push_back(index);
 }
 
+bool UniverseStore::syncTimerWantedLocked() const {
+    return synchronous_ && statistics_.syncsTaken != syncTimerMark_;
+}
+
 void UniverseStore::wakeLocked() {
-    if (!due_.empty() && !wakeAsked_ && wake_) {
+    // A taken ArtSync wakes the owner even when it released nothing, so that
+    // the owner arms its timer: otherwise a sender that sends one ArtSync and
+    // then only ArtDmx until it stops would leave them held for good.
+    if ((!due_.empty() || syncTimerWantedLocked()) && !wakeAsked_ && wake_) {
         wakeAsked_ = true;
         wake_(wakeArgument_);
     }
@@ -213,7 +220,7 @@ bool UniverseStore::synchronous() const {
 
 bool UniverseStore::armSyncTimer() {
     Guard guard(mutex_);
-    if (!synchronous_ || statistics_.syncsTaken == syncTimerMark_) return false;
+    if (!syncTimerWantedLocked()) return false;
     syncTimerMark_ = statistics_.syncsTaken;
     return true;
 }

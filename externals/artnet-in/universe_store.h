@@ -122,6 +122,7 @@ public:
     // The owner's timer, for a sender that stops sending altogether (arrivals
     // check `syncSilence` themselves): true when an ArtSync was taken since the
     // last call, and the owner is to call syncTimerDue `syncSilence` from now.
+    // Every taken ArtSync asks for a wake, so that the owner comes to call it.
     bool armSyncTimer();
     // Ends synchronous mode unless an ArtSync was taken since armSyncTimer.
     void syncTimerDue();
@@ -174,6 +175,8 @@ private:
     // Every held frame becomes due, to be taken in one go; `mutex_` held.
     void releaseHeldLocked();
     void leaveSyncLocked();
+    // A taken ArtSync the owner has not armed its timer for yet; `mutex_` held.
+    bool syncTimerWantedLocked() const;
     void wakeLocked();
 
     mutable std::mutex mutex_;

@@ -114,7 +114,6 @@ int farSide(int toNear, int fromNear) {
         char rest[512];
         for (ssize_t n; (n = ::read(errPipe[0], rest, sizeof rest)) > 0;)
             said.append(rest, static_cast<std::size_t>(n));
-        std::fprintf(stderr, "DEBUG %s\n", said.c_str());
         if (code != 0) std::fprintf(stderr, "tshark ended with status %d: %s\n", status, said.c_str());
     } else {
         std::fprintf(stderr, "tshark did not start capturing: %s\n", said.c_str());
@@ -130,7 +129,11 @@ int farSide(int toNear, int fromNear) {
 // network behind the far end.
 int nearSide() {
     FarNamespace far(farSide);
-    if (!far.link("vS", "vR", {"2.0.0.1/8", "10.0.0.1/8", "192.168.77.1/24"}) || !linkIsUp("vS") ||
+    // vS takes one segment at a time: a veth pair would hand a segmented
+    // message across whole, and tshark would see one packet where a wire
+    // carries several (see slowLinkTo2002).
+    if (!far.link("vS", "vR", {"2.0.0.1/8", "10.0.0.1/8", "192.168.77.1/24"}) ||
+        !run("ip link set dev vS gso_max_segs 1") || !linkIsUp("vS") ||
         !run("ip route add 172.16.0.0/16 via 192.168.77.2") || !far.hear('r')) {
         return far.finish(2);
     }
@@ -151,10 +154,10 @@ int nearSide() {
                 return far.finish(1);
             }
         }
-        eventually([&] { return sendQueueEmpty(core->udpService()); });
-        const auto st = core->udpService().statistics();
-        std::fprintf(stderr, "DEBUG queued %llu sent %llu failed %llu\n", (unsigned long long)st.queued,
-                     (unsigned long long)st.sent, (unsigned long long)st.failed);
+        if (!eventually([&] { return sendQueueEmpty(core->udpService()); })) {
+            std::fprintf(stderr, "the engine's send queue did not empty\n");
+            return far.finish(1);
+        }
     }
     return far.finish(0);
 }
@@ -170,8 +173,6 @@ TEST(ArtSyncOnTheLink, EveryOutputIsItsArtDmxThenOneArtSyncToTheBroadcastThatRea
     const auto rows =
         dissect(capture(), {"ip.src", "ip.dst", "udp.srcport", "udp.dstport", "artnet.header.opcode",
                             "artnet.header.protver", "udp.length", "udp.payload", "artnet.output.universe"});
-    for (const auto& r : rows)
-        std::fprintf(stderr, "DEBUG %s %s %s %s\n", r[0].c_str(), r[1].c_str(), r[4].c_str(), r[8].c_str());
     std::remove(capture().c_str());
     ASSERT_EQ(rows.size(), expectedDatagrams()) << "tshark did not dissect every datagram";
     const Bytes syncBytes{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00, 0x00, 0x52, 0x00, 0x0E, 0x00, 0x00};

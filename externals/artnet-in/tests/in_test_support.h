@@ -62,6 +62,12 @@ public:
     void send(unsigned portAddress, const Bytes &data, std::uint8_t sequence = 0) {
         socket_.sendTo(zelartnet::testkit::encodeDmx(portAddress, data, sequence), "127.0.0.1");
     }
+    // An ArtSync as Art-Net 4 gives it, written out here byte for byte rather
+    // than by the engine's own packet class.
+    void sendSync() {
+        socket_.sendTo({'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x52, 0x00, 0x0E, 0x00, 0x00},
+                       "127.0.0.1");
+    }
 
 private:
     zelartnet::testkit::RawSocket socket_;
@@ -137,6 +143,18 @@ inline void waitReceived(Box &box, t_atom_long count, int timeoutMs = 10000) {
     while (stats(box).received < count) {
         if (std::chrono::steady_clock::now() > end) {
             FAIL() << "the box took in " << stats(box).received << " of " << count << " datagrams";
+        }
+        host().wait_for_main_work(2);
+    }
+}
+
+// Waits until the box's ArtSync counters (taken plus ignored) reach `count`,
+// without running any main-thread work.
+inline void waitSyncs(Box &box, t_atom_long count, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (Stats s = stats(box); s.syncsTaken + s.syncsIgnored < count; s = stats(box)) {
+        if (std::chrono::steady_clock::now() > end) {
+            FAIL() << "the box took in " << s.syncsTaken + s.syncsIgnored << " of " << count << " ArtSync";
         }
         host().wait_for_main_work(2);
     }
