@@ -184,6 +184,29 @@ private:
     std::thread reader_;
 };
 
+// Makes `outputs` outputs of `universes` universes, 44 a second, output i
+// carrying i in the first two channels of every universe; `each` sees the
+// report of every output. Returns when each output was made.
+std::vector<std::chrono::steady_clock::time_point> outputAt44(
+    Controller& controller, std::size_t universes, unsigned outputs,
+    const std::function<void(const Controller::SendReport&)>& each) {
+    const auto period = std::chrono::microseconds(1000000 / 44);
+    Bytes values = pattern(universes * 512);
+    std::vector<std::chrono::steady_clock::time_point> made(outputs);
+    auto next = std::chrono::steady_clock::now();
+    for (unsigned i = 0; i < outputs; ++i) {
+        for (std::size_t u = 0; u < universes; ++u) {
+            values[512 * u] = static_cast<std::uint8_t>(i >> 8);
+            values[512 * u + 1] = static_cast<std::uint8_t>(i & 0xFF);
+        }
+        made[i] = std::chrono::steady_clock::now();
+        each(controller.send(values.data(), values.size()));
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    return made;
+}
+
 // Outputs made ten times faster than a 10 Mbit/s link carries them: each
 // universe waits at most once in the queue, a newer output replacing the frame
 // still waiting, so what arrives is never more than about one output's transfer
@@ -194,33 +217,22 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
     onSlowLink("10mbit", [] {
         constexpr std::size_t universes = 512;  // about 0.25 s on this link
         constexpr unsigned outputs = 132;       // 3 s at 44 outputs a second
-        const auto period = std::chrono::microseconds(1000000 / 44);
         const unsigned long long before = receivedFrames();
         LinkRecorder recorder;
         ASSERT_TRUE(recorder.ok()) << "no packet socket on vR";
-        Bytes values = pattern(universes * 512);
-        std::vector<std::chrono::steady_clock::time_point> made(outputs);
+        std::vector<std::chrono::steady_clock::time_point> made;
         std::size_t superseded = 0;
         std::uint64_t mostWaiting = 0;
         {
             auto controller = controllerTo2002();
             zelartnet::ArtNetUdpService& service = controller->core->udpService();
-            auto next = std::chrono::steady_clock::now();
-            for (unsigned i = 0; i < outputs; ++i) {
-                for (std::size_t u = 0; u < universes; ++u) {
-                    values[512 * u] = static_cast<std::uint8_t>(i >> 8);
-                    values[512 * u + 1] = static_cast<std::uint8_t>(i & 0xFF);
-                }
-                made[i] = std::chrono::steady_clock::now();
-                const Controller::SendReport report = controller->send(values.data(), values.size());
+            made = outputAt44(*controller, universes, outputs, [&](const Controller::SendReport& report) {
                 EXPECT_EQ(report.queued, universes);
                 EXPECT_EQ(report.dropped, 0u);
                 superseded += report.superseded;
                 const auto s = service.statistics();
                 mostWaiting = std::max(mostWaiting, s.queued - s.sent - s.failed - s.superseded - s.dropped);
-                next += period;
-                std::this_thread::sleep_until(next);
-            }
+            });
             EXPECT_EQ(service.statistics().superseded, superseded);
         }
         const unsigned long long crossed = framesOnceTheLinkIsEmpty(std::chrono::seconds(20)) - before;
@@ -269,28 +281,18 @@ TEST(SlowLink, EachArtSyncCrossesAfterEveryUniverseOfItsOutput) {
     onSlowLink("10mbit", [] {
         constexpr std::size_t universes = 256;  // about 0.12 s on this link
         constexpr unsigned outputs = 44;        // 1 s at 44 outputs a second
-        const auto period = std::chrono::microseconds(1000000 / 44);
         const unsigned long long before = receivedFrames();
         LinkRecorder recorder;
         ASSERT_TRUE(recorder.ok()) << "no packet socket on vR";
-        Bytes values = pattern(universes * 512);
         std::size_t superseded = 0;
         {
             auto controller = controllerTo2002();
             controller->artSync = true;
-            auto next = std::chrono::steady_clock::now();
-            for (unsigned i = 0; i < outputs; ++i) {
-                for (std::size_t u = 0; u < universes; ++u) {
-                    values[512 * u] = static_cast<std::uint8_t>(i >> 8);
-                    values[512 * u + 1] = static_cast<std::uint8_t>(i & 0xFF);
-                }
-                const Controller::SendReport report = controller->send(values.data(), values.size());
+            outputAt44(*controller, universes, outputs, [&](const Controller::SendReport& report) {
                 EXPECT_TRUE(report.synced);
                 EXPECT_EQ(report.dropped, 0u);
                 superseded += report.superseded;
-                next += period;
-                std::this_thread::sleep_until(next);
-            }
+            });
         }
         const unsigned long long crossed = framesOnceTheLinkIsEmpty(std::chrono::seconds(20)) - before;
         EXPECT_TRUE(eventually([&] { return recorder.count() >= crossed; }));

@@ -119,7 +119,9 @@ TEST(PortableEngine, ArtSyncFollowsTheLastArtDmxOfEachOutputThatAsksForIt) {
             EXPECT_EQ(got[i][9], 0x50) << "output " << output << ", datagram " << i << " is not ArtDmx";
             EXPECT_EQ(got[i][14], universe) << "output " << output;
         }
-        if (asks[output]) EXPECT_EQ(got[i++], sync) << "output " << output;
+        if (asks[output]) {
+            EXPECT_EQ(got[i++], sync) << "output " << output;
+        }
     }
 }
 

@@ -17,16 +17,8 @@ void PacketArtSync::write(std::uint8_t*& cursor) const {
 // lose a frame's sync over them) and longer datagrams, whose extra bytes are not
 // consumed.
 ParseResult PacketArtSync::read(const std::uint8_t*& cursor, const std::uint8_t* end) {
-    const std::int32_t previousOpCode = opCode;
-    const std::uint8_t* const start = cursor;
-    const std::uint8_t* at = cursor;
-    if (readHeader(at, end) != Ok) {
-        return BadPacket;
-    }
-    if (opCode != OpSync || static_cast<std::size_t>(end - start) < wireSize) {
-        opCode = previousOpCode;
-        return BadPacket;
-    }
+    const std::uint8_t* const start = readFixedHeader(cursor, end, OpSync, wireSize);
+    if (start == nullptr) return BadPacket;
     aux1 = start[Offset::aux1];
     aux2 = start[Offset::aux2];
     cursor = start + wireSize;

@@ -83,6 +83,13 @@ protected:
     // with `BadPacket` without reading past `end`. The protocol version is left to
     // each kind. On failure neither `opCode` nor the cursor changes.
     ParseResult readHeader(const std::uint8_t*& cursor, const std::uint8_t* end);
+
+    // For a kind read from fixed offsets: readHeader, then that the OpCode is
+    // `kind` and that the datagram holds at least `least` bytes. Returns the
+    // datagram's first byte, or null with `opCode` as it was when a check fails.
+    // Reads nothing at or past `end`; the protocol version is not examined.
+    const std::uint8_t* readFixedHeader(const std::uint8_t* cursor, const std::uint8_t* end,
+                                        std::int32_t kind, std::size_t least);
 };
 
 }  // namespace zelartnet
