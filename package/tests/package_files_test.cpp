@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -82,15 +83,43 @@ TEST_F(PackageFiles, PackageInfoDescribesThePackage) {
     EXPECT_EQ(info.get<std::string>("website", "missing"), "");
     EXPECT_FALSE(info.get_child("tags").empty());
     EXPECT_FALSE(info.get<std::string>("max_version_min").empty());
-    // The deliverables: zel.artnet.controller for Windows x64 and 32-bit,
-    // qz.set-matrix for Windows x64 and macOS x86-64.
+    // Every platform the package can hold: the Windows externals for x64 and
+    // 32-bit, the macOS bundles for Intel and Apple silicon. The package step
+    // keeps those whose binaries it packs (tests/assemble_test.sh).
     const std::map<std::string, std::vector<std::string>> platforms = {{"windows", {"x64", "ia32"}},
-                                                                       {"macintosh", {"x64"}}};
+                                                                       {"macintosh", {"x64", "aarch64"}}};
     for (const auto& [os, expected] : platforms) {
         const pt::ptree& entry = info.get_child("os." + os);
         EXPECT_FALSE(entry.get<std::string>("min_version").empty()) << os;
         EXPECT_EQ(strings(entry.get_child("platform")), expected) << os;
     }
+}
+
+// Every Art-Net box is built on every platform, so every one that the package
+// documents must be among the externals this build makes, where the tests below
+// play its help patch and read its reference page; a box left out of the list
+// would ship with neither checked.
+TEST_F(PackageFiles, EveryArtNetBoxThePackageDocumentsIsBuiltAndChecked) {
+    const struct {
+        const char* folder;
+        const char* suffix;
+    } documents[] = {{"/help", ".maxhelp"}, {"/docs/refpages", ".maxref.xml"}};
+    int seen = 0;
+    for (const auto& d : documents) {
+        for (const auto& entry : std::filesystem::directory_iterator(packageDir + d.folder)) {
+            const std::string name = entry.path().filename().string();
+            const std::string suffix = d.suffix;
+            if (name.rfind("zel.artnet.", 0) != 0 || name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                continue;
+            }
+            ++seen;
+            const std::string className = name.substr(0, name.size() - suffix.size());
+            EXPECT_NE(std::find(classNames.begin(), classNames.end(), className), classNames.end())
+                << name << " documents " << className << ", which is not among this build's externals";
+        }
+    }
+    EXPECT_GT(seen, 0) << "no zel.artnet help patch or reference page in " << packageDir;
 }
 
 // ------------------------------------------------------------------ help patches
@@ -205,6 +234,12 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
         // Let the timed modes that the messages started run a few periods.
         host.clear_console();
         host.advance(100.0);
+        // What a box hears from the network comes on the engine's thread: it
+        // is waited for, up to 10 s of wall-clock time.
+        for (int turn = 0; turn < 2000 && box->events().empty(); ++turn) {
+            host.wait_for_main_work(5);
+            host.run_deferred();
+        }
         EXPECT_TRUE(errors().empty()) << errors().front().line();
         EXPECT_FALSE(box->events().empty()) << "the patch's messages made " << obj.text << " send nothing";
     }
@@ -220,6 +255,10 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
         EXPECT_EQ(attrControls, 8) << "one attribute control per attribute";
     }
     if (helpClass == "zel.artnet.nodes") {
+        EXPECT_EQ(errorBoxes, 1);
+        EXPECT_EQ(attrControls, 5) << "one attribute control per attribute";
+    }
+    if (helpClass == "zel.artnet.timecode") {
         EXPECT_EQ(errorBoxes, 1);
         EXPECT_EQ(attrControls, 5) << "one attribute control per attribute";
     }

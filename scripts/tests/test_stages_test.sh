@@ -102,5 +102,25 @@ expect_line "$out" '^6 stages: 1 passed, 1 failed, 2 skipped, 1 not run, 1 pendi
   stage_summary
 ) >"$work/pass.out" 2>&1 || failure "a run without a failed stage: summary exit $?, expected 0"
 
-((fail == 0)) && echo "stages: lines, summary and exit status; failing tests and their output from a ctest log"
+# A stage's result from its script's summary line and exit status (the Windows
+# and macOS stages): a skip, a skip that CI refuses, and lines that are none.
+(
+  source "$lib/stages.sh"
+  while IFS='|' read -r line rc expected note; do
+    STAGE_NOTE=""
+    stage_skip_result "$line" "$rc"
+    got=$?
+    [[ $got == "$expected" && $STAGE_NOTE == "$note" ]] ||
+      echo "stage_skip_result '$line' $rc: $got, note '$STAGE_NOTE'; expected $expected, note '$note'"
+  done <<'EOF'
+skipped, missing zig (build/tools/zig)|0|2|skipped, missing zig (build/tools/zig)
+skipped, missing zig (build/tools/zig)|1|1|skipped, missing zig (build/tools/zig), which CI does not allow
+ok, 5 universal bundles pass the checker|0|0|
+FAILED: qz.set-matrix|1|0|
+386 tests, 4 skipped|0|0|
+EOF
+) >"$work/skip.out" 2>&1
+[[ -s $work/skip.out ]] && failure "$(cat "$work/skip.out")"
+
+((fail == 0)) && echo "stages: lines, summary and exit status, skips from a script's summary line; failing tests and their output from a ctest log"
 exit $fail
