@@ -1,7 +1,7 @@
-// The thirteen attributes of zel.artnet.controller: declaration, clip filters,
+// The fourteen attributes of zel.artnet.controller: declaration, clip filters,
 // inspector metadata and the accessors.
 //
-// Ten of them keep their value in the box's Controller. They are declared as
+// Eleven of them keep their value in the box's Controller. They are declared as
 // offset attributes like the others (the inspector wants a declared type) and
 // get a custom getter and setter; the declared storage is never used.
 
@@ -285,6 +285,8 @@ const AttributeDeclaration attributes[] = {
      atEdge<mode_get>, atEdge<mode_set>, modeNames},
     {"framerate", "float64", "Forced Framerate", nullptr, true, 0.001, 44,
      offsetof(t_artnet_controller, framerate), atEdge<framerate_get>, atEdge<framerate_set>},
+    {"artsync", "char", "ArtSync After Each Output", "onoff", false, 0, 0, storage,
+     atEdge<onOffFieldGet<&Controller::artSync>>, atEdge<onOffFieldSet<&Controller::artSync>>},
 };
 
 }  // namespace

@@ -64,6 +64,7 @@ void applyDefaults(t_artnet_controller *x) {
     object_attr_setlong(o, gensym("enabled"), 1);
     object_attr_setlong(o, gensym("blackout"), 0);
     object_attr_setlong(o, gensym("sync_universes"), 1);
+    object_attr_setlong(o, gensym("artsync"), 0);
     // Mode "Automatic" sends the first frame and arms the keep-alive clock,
     // before any box argument applies.
     object_attr_setlong(o, gensym("mode"), ARTNET_MODE_AUTOMATIC);

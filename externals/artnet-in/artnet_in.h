@@ -39,6 +39,8 @@ struct t_artnet_in {
     // none come by itself.
     zelartnet_in::AnnouncementBudget announcements;
     t_clock *overflowClock;
+    // Ends synchronous mode when no ArtSync came for 4 s (universe_store.h).
+    t_clock *syncClock;
 
     // Attribute values, as the inspector reads them.
     t_atom_long net;
@@ -48,6 +50,7 @@ struct t_artnet_in {
     char enabled;
     char changes_only;
     t_symbol *source_ip;
+    char artsync;
 };
 
 t_class *artnet_in_class();
@@ -62,6 +65,8 @@ void artnet_in_register_messages(t_class *c);
 void artnet_in_deliver(t_artnet_in *x);
 // The overflow clock's function (scheduler thread): asks for a delivery.
 void artnet_in_overflow_due(t_artnet_in *x);
+// The sync clock's function (scheduler thread).
+void artnet_in_sync_due(t_artnet_in *x);
 
 // Universes taken from the store per delivery; more wait for the next one, so a
 // large window never holds the main thread for long nor needs a large buffer.

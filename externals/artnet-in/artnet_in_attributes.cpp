@@ -1,4 +1,4 @@
-// The seven attributes of zel.artnet.in: declaration, clip filters, inspector
+// The eight attributes of zel.artnet.in: declaration, clip filters, inspector
 // metadata and the setters. Values live in the record, so the host's getters
 // read them; each setter hands the new setting on to the store.
 
@@ -63,19 +63,13 @@ t_max_err num_universes_set(t_artnet_in *x, void *attr, long argc, t_atom *argv)
     return MAX_ERR_NONE;
 }
 
-t_max_err enabled_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+// An on/off attribute: the record's field, and the store told of it.
+template <char t_artnet_in::*field, void (zelartnet_in::UniverseStore::*apply)(bool)>
+t_max_err onOffSet(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
     if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
-    x->enabled = on ? 1 : 0;
-    x->store->setEnabled(x->enabled != 0);
-    return MAX_ERR_NONE;
-}
-
-t_max_err changes_only_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
-    bool on = false;
-    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
-    x->changes_only = on ? 1 : 0;
-    x->store->setChangesOnly(x->changes_only != 0);
+    x->*field = on ? 1 : 0;
+    ((*x->store).*apply)(on);
     return MAX_ERR_NONE;
 }
 
@@ -112,11 +106,13 @@ const AttributeDeclaration attributes[] = {
     {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32768,
      offsetof(t_artnet_in, num_universes), nullptr, atEdge<num_universes_set>},
     {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), nullptr,
-     atEdge<enabled_set>},
+     atEdge<onOffSet<&t_artnet_in::enabled, &zelartnet_in::UniverseStore::setEnabled>>},
     {"changes_only", "char", "Changes Only", "onoff", false, 0, 0, offsetof(t_artnet_in, changes_only),
-     nullptr, atEdge<changes_only_set>},
+     nullptr, atEdge<onOffSet<&t_artnet_in::changes_only, &zelartnet_in::UniverseStore::setChangesOnly>>},
     {"source_ip", "symbol", "Source IP", nullptr, false, 0, 0, offsetof(t_artnet_in, source_ip), nullptr,
      atEdge<source_ip_set>},
+    {"artsync", "char", "Honour ArtSync", "onoff", false, 0, 0, offsetof(t_artnet_in, artsync), nullptr,
+     atEdge<onOffSet<&t_artnet_in::artsync, &zelartnet_in::UniverseStore::setSyncEnabled>>},
 };
 
 }  // namespace

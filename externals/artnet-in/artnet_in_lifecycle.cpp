@@ -42,6 +42,7 @@ void applyDefaults(t_artnet_in *x) {
     object_attr_setlong(o, gensym("enabled"), 1);
     object_attr_setlong(o, gensym("changes_only"), 1);
     object_attr_setsym(o, gensym("source_ip"), gensym(""));
+    object_attr_setlong(o, gensym("artsync"), 1);
 }
 
 bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
@@ -51,6 +52,7 @@ bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
     x->dataOutlet = outlet_new(x, "list");
     x->deliveryQelem = qelem_new(x, zelexternals::asMethod<artnet_in_deliver>());
     x->overflowClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_in_overflow_due>()));
+    x->syncClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_in_sync_due>()));
 
     try {
         x->store = std::make_shared<zelartnet_in::UniverseStore>();
@@ -91,6 +93,10 @@ void artnet_in_free(t_artnet_in *x) {
     if (x->overflowClock) {
         freeobject(reinterpret_cast<t_object *>(x->overflowClock));
         x->overflowClock = nullptr;
+    }
+    if (x->syncClock) {
+        freeobject(reinterpret_cast<t_object *>(x->syncClock));
+        x->syncClock = nullptr;
     }
     if (x->deliveryQelem) {
         qelem_free(x->deliveryQelem);

@@ -66,13 +66,15 @@ void artnet_in_clear(t_artnet_in *x) {
 
 void artnet_in_stats(t_artnet_in *x) {
     const zelartnet_in::Statistics s = x->store->statistics();
-    t_atom counts[5];
+    t_atom counts[7];
     atom_setlong(&counts[0], static_cast<t_atom_long>(s.received));
     atom_setlong(&counts[1], static_cast<t_atom_long>(s.delivered));
     atom_setlong(&counts[2], static_cast<t_atom_long>(s.coalesced));
     atom_setlong(&counts[3], static_cast<t_atom_long>(s.outOfOrder));
     atom_setlong(&counts[4], static_cast<t_atom_long>(s.unwantedSource));
-    outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("stats"), 5, counts);
+    atom_setlong(&counts[5], static_cast<t_atom_long>(s.syncsTaken));
+    atom_setlong(&counts[6], static_cast<t_atom_long>(s.syncsIgnored));
+    outlet_anything(asOutlet(outlet_anything, x->infoOutlet), gensym("stats"), 7, counts);
 }
 
 void artnet_in_assist(t_artnet_in *, void *, long m, long a, char *s) {
@@ -116,6 +118,14 @@ void artnet_in_deliver(t_artnet_in *x) {
     if (x->announcements.holdsBack()) {
         clock_fdelay(x->overflowClock, std::max(0.0, x->announcements.secondEndsAt() - now));
     }
+    if (x->store->armSyncTimer()) {
+        clock_fdelay(x->syncClock, static_cast<double>(zelartnet_in::syncSilence.count()));
+    }
+}
+
+void artnet_in_sync_due(t_artnet_in *x) {
+    // Held frames that this makes due wake a delivery through the store.
+    x->store->syncTimerDue();
 }
 
 void artnet_in_overflow_due(t_artnet_in *x) {

@@ -41,6 +41,10 @@ public:
         store_->offer(arrival);
     }
 
+    void deliverSync(const zelartnet::DatagramSource &source) override {
+        store_->offerSync(source.address, std::chrono::steady_clock::now());
+    }
+
 private:
     const std::shared_ptr<UniverseStore> store_;
 };

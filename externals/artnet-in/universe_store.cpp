@@ -21,6 +21,7 @@ bool sequenceIsOlder(std::uint8_t sequence, std::uint8_t last) {
 UniverseStore::UniverseStore() {
     slots_.resize(1);
     due_.reserve(1);
+    held_.reserve(1);
 }
 
 UniverseStore::~UniverseStore() = default;
@@ -42,6 +43,7 @@ void UniverseStore::setWindow(std::int32_t first, std::int32_t count) {
     slots_.resize(static_cast<std::size_t>(count));
     slots_.shrink_to_fit();
     due_.reserve(static_cast<std::size_t>(count));
+    held_.reserve(static_cast<std::size_t>(count));
 }
 
 void UniverseStore::setEnabled(bool enabled) {
@@ -111,10 +113,33 @@ void UniverseStore::offer(const Arrival &arrival) {
     }
     sender->lastSequence = arrival.sequence;
 
-    const bool changed =
-        !slot.hasFrame || slot.length != length || std::memcmp(slot.data.data(), arrival.data, length) != 0;
+    if (heardDmx_ && arrival.sourceAddress != lastDmxSource_) {
+        heardOther_ = true;
+        otherDmxTime_ = lastDmxTime_;
+    }
+    heardDmx_ = true;
+    lastDmxSource_ = arrival.sourceAddress;
+    lastDmxTime_ = arrival.time;
+    if (synchronous_ && (arrival.time - lastSync_ >= syncSilence ||
+                         (heardOther_ && arrival.time - otherDmxTime_ < mergeSilence))) {
+        leaveSyncLocked();
+    }
+
+    // Compared with the newest frame the universe received, held or not.
+    const std::uint8_t *newest = slot.held ? slot.heldData.data() : slot.data.data();
+    const std::size_t newestLength = slot.held ? slot.heldLength : slot.length;
+    const bool changed = !(slot.hasFrame || slot.held) || newestLength != length ||
+                         std::memcmp(newest, arrival.data, length) != 0;
     bool becameDue = false;
-    if (changed || !changesOnly_) {
+    if (synchronous_ && (changed || !changesOnly_)) {
+        if (slot.held) ++statistics_.coalesced;
+        std::memcpy(slot.heldData.data(), arrival.data, length);
+        slot.heldLength = static_cast<std::uint16_t>(length);
+        if (!slot.held) {
+            slot.held = true;
+            held_.push_back(index);
+        }
+    } else if (changed || !changesOnly_) {
         if (slot.dataDue) ++statistics_.coalesced;
         std::memcpy(slot.data.data(), arrival.data, length);
         slot.length = static_cast<std::uint16_t>(length);
@@ -122,15 +147,87 @@ void UniverseStore::offer(const Arrival &arrival) {
         slot.dataDue = true;
         becameDue = true;
     }
-    if ((becameDue || newSender) && !slot.queued) {
-        slot.queued = true;
-        if (!due_.empty() && due_.back() > index) dueSorted_ = false;
-        due_.push_back(index);
-    }
-    if (!due_.empty() && !wakeAsked_ && wake_) {
+    if (becameDue || newSender) queueLocked(slot, index);
+    wakeLocked();
+}
+
+void UniverseStore::queueLocked(Slot &slot, std::int32_t index) {
+    if (slot.queued) return;
+    slot.queued = true;
+    if (!due_.empty() && due_.back() > index) dueSorted_ = false;
+    due_.push_back(index);
+}
+
+bool UniverseStore::syncTimerWantedLocked() const {
+    return synchronous_ && statistics_.syncsTaken != syncTimerMark_;
+}
+
+void UniverseStore::wakeLocked() {
+    // A taken ArtSync wakes the owner even when it released nothing, so that
+    // the owner arms its timer: otherwise a sender that sends one ArtSync and
+    // then only ArtDmx until it stops would leave them held for good.
+    if ((!due_.empty() || syncTimerWantedLocked()) && !wakeAsked_ && wake_) {
         wakeAsked_ = true;
         wake_(wakeArgument_);
     }
+}
+
+void UniverseStore::releaseHeldLocked() {
+    for (const std::int32_t index : held_) {
+        Slot &slot = *slots_[static_cast<std::size_t>(index)];
+        if (slot.dataDue) ++statistics_.coalesced;
+        std::memcpy(slot.data.data(), slot.heldData.data(), slot.heldLength);
+        slot.length = slot.heldLength;
+        slot.hasFrame = true;
+        slot.held = false;
+        slot.dataDue = true;
+        queueLocked(slot, index);
+    }
+    held_.clear();
+    takeAtLeast_ = due_.size();
+    wakeLocked();
+}
+
+void UniverseStore::leaveSyncLocked() {
+    synchronous_ = false;
+    releaseHeldLocked();
+}
+
+void UniverseStore::setSyncEnabled(bool enabled) {
+    Guard guard(mutex_);
+    syncEnabled_ = enabled;
+    if (!enabled && synchronous_) leaveSyncLocked();
+}
+
+void UniverseStore::offerSync(std::uint32_t sourceAddress, std::chrono::steady_clock::time_point time) {
+    Guard guard(mutex_);
+    if (!enabled_) return;
+    const bool merging = heardOther_ && time - otherDmxTime_ < mergeSilence;
+    if (!syncEnabled_ || !heardDmx_ || sourceAddress != lastDmxSource_ || merging) {
+        ++statistics_.syncsIgnored;
+        return;
+    }
+    ++statistics_.syncsTaken;
+    synchronous_ = true;
+    lastSync_ = time;
+    releaseHeldLocked();
+}
+
+bool UniverseStore::synchronous() const {
+    Guard guard(mutex_);
+    return synchronous_;
+}
+
+bool UniverseStore::armSyncTimer() {
+    Guard guard(mutex_);
+    if (!syncTimerWantedLocked()) return false;
+    syncTimerMark_ = statistics_.syncsTaken;
+    return true;
+}
+
+void UniverseStore::syncTimerDue() {
+    Guard guard(mutex_);
+    if (synchronous_ && statistics_.syncsTaken == syncTimerMark_) leaveSyncLocked();
 }
 
 bool UniverseStore::take(std::vector<Delivery> &out, std::size_t limit) {
@@ -139,7 +236,8 @@ bool UniverseStore::take(std::vector<Delivery> &out, std::size_t limit) {
         std::sort(due_.begin(), due_.end());
         dueSorted_ = true;
     }
-    const std::size_t taken = std::min(limit, due_.size());
+    const std::size_t taken = std::min(std::max(limit, takeAtLeast_), due_.size());
+    takeAtLeast_ = 0;
     out.resize(taken);
     const std::int32_t first = first_.load();
     for (std::size_t i = 0; i < taken; ++i) {
@@ -189,6 +287,11 @@ void UniverseStore::forgetFramesLocked() {
     for (std::unique_ptr<Slot> &slot : slots_) slot.reset();
     due_.clear();
     dueSorted_ = true;
+    takeAtLeast_ = 0;
+    held_.clear();
+    synchronous_ = false;
+    heardDmx_ = false;
+    heardOther_ = false;
 }
 
 void UniverseStore::clear() {

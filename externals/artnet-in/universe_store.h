@@ -56,6 +56,8 @@ struct Statistics {
     std::uint64_t coalesced = 0;       // frames replaced by a later one before delivery
     std::uint64_t outOfOrder = 0;      // dropped for an older Sequence
     std::uint64_t unwantedSource = 0;  // dropped by the source filter
+    std::uint64_t syncsTaken = 0;      // ArtSync that closed a frame
+    std::uint64_t syncsIgnored = 0;    // ArtSync refused by the rules below, or with sync off
 };
 
 // Sequence runs 1..255 and wraps to 1. A value 1 to `maxSequenceLag` behind
@@ -68,6 +70,18 @@ bool sequenceIsOlder(std::uint8_t sequence, std::uint8_t last);
 // A sender silent for this long on a universe starts afresh there: its next
 // Sequence is taken, whatever it is.
 constexpr std::chrono::milliseconds senderSilence{2000};
+
+// ArtSync, as Art-Net 4 wants a node to honour it. A taken ArtSync makes the
+// store synchronous: from then on each new frame is held, newest per universe,
+// and the next taken ArtSync makes every held universe due at once, to go out
+// in one turn of the main thread. An ArtSync is taken only from the sender of
+// the most recent ArtDmx of the window, and not while the window merges (a
+// second sender fed it within `mergeSilence`); the others are ignored. The
+// store goes back to putting frames out as they come when no ArtSync was taken
+// for `syncSilence`, when merging starts, and when sync is switched off; held
+// frames then become due at once.
+constexpr std::chrono::milliseconds syncSilence{4000};
+constexpr std::chrono::milliseconds mergeSilence{10000};
 
 class UniverseStore {
 public:
@@ -99,6 +113,20 @@ public:
 
     void offer(const Arrival &arrival);
 
+    // On (the default): ArtSync is honoured. Off ends synchronous mode.
+    void setSyncEnabled(bool enabled);
+    // One ArtSync from `sourceAddress` (IPv4, host byte order), arriving at `time`.
+    void offerSync(std::uint32_t sourceAddress, std::chrono::steady_clock::time_point time);
+    // Whether frames are being held for the next ArtSync.
+    bool synchronous() const;
+    // The owner's timer, for a sender that stops sending altogether (arrivals
+    // check `syncSilence` themselves): true when an ArtSync was taken since the
+    // last call, and the owner is to call syncTimerDue `syncSilence` from now.
+    // Every taken ArtSync asks for a wake, so that the owner comes to call it.
+    bool armSyncTimer();
+    // Ends synchronous mode unless an ArtSync was taken since armSyncTimer.
+    void syncTimerDue();
+
     // Moves up to `limit` due universes into `out` (which it resizes), in
     // Port-Address order, and returns whether more are still due. Those stay
     // due, and no wake is asked for them: the caller takes again.
@@ -129,14 +157,27 @@ private:
         bool hasFrame = false;
         bool dataDue = false;
         bool queued = false;  // in due_
+        bool held = false;    // `heldData` waits for the next ArtSync (in held_)
+        std::uint16_t heldLength = 0;
         std::uint16_t length = 0;
         std::uint8_t senderCount = 0;
         std::array<Sender, maxSendersPerUniverse> senders{};
         std::array<std::uint8_t, maxChannels> data{};
+        // Apart from `data`, so that a frame a sync made due still goes out
+        // whole when the next frame arrives before the main thread took it.
+        std::array<std::uint8_t, maxChannels> heldData{};
     };
 
     Sender *senderFor(Slot &slot, std::uint32_t address, bool &isNew);
     void forgetFramesLocked();
+    // Puts `index` into due_ unless it is there; `mutex_` held.
+    void queueLocked(Slot &slot, std::int32_t index);
+    // Every held frame becomes due, to be taken in one go; `mutex_` held.
+    void releaseHeldLocked();
+    void leaveSyncLocked();
+    // A taken ArtSync the owner has not armed its timer for yet; `mutex_` held.
+    bool syncTimerWantedLocked() const;
+    void wakeLocked();
 
     mutable std::mutex mutex_;
     std::atomic<std::int32_t> first_{0};
@@ -152,6 +193,21 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::int32_t> due_;  // window indices; each at most once
     bool dueSorted_ = true;
+    // The next take moves at least this many: what a sync made due goes out together.
+    std::size_t takeAtLeast_ = 0;
+
+    bool syncEnabled_ = true;
+    bool synchronous_ = false;
+    std::uint64_t syncTimerMark_ = 0;  // syncsTaken at the last armSyncTimer
+    std::chrono::steady_clock::time_point lastSync_{};
+    std::vector<std::int32_t> held_;  // window indices; each at most once
+    // The sender of the window's most recent ArtDmx, and the most recent one
+    // before it of any other sender: merging while that one is recent.
+    bool heardDmx_ = false;
+    std::uint32_t lastDmxSource_ = 0;
+    std::chrono::steady_clock::time_point lastDmxTime_{};
+    bool heardOther_ = false;
+    std::chrono::steady_clock::time_point otherDmxTime_{};
     Statistics statistics_;
 };
 

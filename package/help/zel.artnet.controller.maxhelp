@@ -1008,6 +1008,25 @@
 			},
 			{
 				"box": {
+					"maxclass": "attrui",
+					"numinlets": 1,
+					"numoutlets": 1,
+					"patching_rect": [
+						710.0,
+						636.0,
+						230.0,
+						22.0
+					],
+					"outlettype": [
+						""
+					],
+					"attr": "artsync",
+					"parameter_enable": 0,
+					"id": "obj-90"
+				}
+			},
+			{
+				"box": {
 					"maxclass": "comment",
 					"numinlets": 1,
 					"numoutlets": 0,
@@ -1608,6 +1627,18 @@
 					],
 					"source": [
 						"obj-55",
+						0
+					]
+				}
+			},
+			{
+				"patchline": {
+					"destination": [
+						"obj-39",
+						0
+					],
+					"source": [
+						"obj-90",
 						0
 					]
 				}

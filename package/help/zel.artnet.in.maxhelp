@@ -189,10 +189,11 @@
 						140,
 						192,
 						320,
-						21.0
+						36.0
 					],
-					"text": "stats: received, delivered, coalesced, out of order, unwanted source",
-					"id": "obj-9"
+					"text": "stats: received, delivered, coalesced, out of order, unwanted source, ArtSync taken, ArtSync ignored",
+					"id": "obj-9",
+					"linecount": 2
 				}
 			},
 			{
@@ -549,6 +550,25 @@
 			},
 			{
 				"box": {
+					"maxclass": "attrui",
+					"numinlets": 1,
+					"numoutlets": 1,
+					"patching_rect": [
+						710,
+						514,
+						230,
+						22.0
+					],
+					"outlettype": [
+						""
+					],
+					"attr": "artsync",
+					"parameter_enable": 0,
+					"id": "obj-90"
+				}
+			},
+			{
+				"box": {
 					"maxclass": "comment",
 					"numinlets": 1,
 					"numoutlets": 0,
@@ -888,6 +908,18 @@
 					],
 					"source": [
 						"obj-28",
+						0
+					]
+				}
+			},
+			{
+				"patchline": {
+					"destination": [
+						"obj-16",
+						0
+					],
+					"source": [
+						"obj-90",
 						0
 					]
 				}

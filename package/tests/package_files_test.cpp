@@ -204,11 +204,11 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
     EXPECT_GE(messages, 3) << "a help patch shows its messages";
     if (helpClass == "zel.artnet.controller") {
         EXPECT_EQ(errorBoxes, 4);
-        EXPECT_EQ(attrControls, 13) << "one attribute control per attribute";
+        EXPECT_EQ(attrControls, 14) << "one attribute control per attribute";
     }
     if (helpClass == "zel.artnet.in") {
         EXPECT_EQ(errorBoxes, 1);
-        EXPECT_EQ(attrControls, 7) << "one attribute control per attribute";
+        EXPECT_EQ(attrControls, 8) << "one attribute control per attribute";
     }
     if (helpClass == "zel.artnet.nodes") {
         EXPECT_EQ(errorBoxes, 1);

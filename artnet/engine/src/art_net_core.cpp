@@ -160,6 +160,13 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
         offerTimecode(packet, source);
         return;
     }
+    if (packet.opCode == OpSync) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
+            if (const std::shared_ptr<InputListener> listener = entry.lock()) listener->deliverSync(source);
+        }
+        return;
+    }
     if (packet.opCode != OpOutput) return;
     const auto* dmx = dynamic_cast<const PacketArtOutput*>(&packet);
     if (dmx == nullptr) return;

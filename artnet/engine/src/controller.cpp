@@ -3,7 +3,9 @@
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_sync.h"
 #include "sequence_memory.h"
+#include "sync_destination.h"
 
 #include <boost/asio/ip/udp.hpp>
 
@@ -101,9 +103,38 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
             }
         }
         memory.sent(stream.address, stream.port, first, addressable, sequenceNumber);
+
+        // Queued after the frames it closes; the transport never lets a later
+        // datagram overtake an earlier one, and a newer ArtDmx that replaces a
+        // waiting one takes its place ahead of this sync.
+        if (artSync && addressable > 0) {
+            const boost::asio::ip::udp::endpoint syncTarget =
+                unicast ? boost::asio::ip::udp::endpoint(
+                              boost::asio::ip::address_v4(syncDestination(unicastAddress.toUint())),
+                              ArtNetUdpService::artNetPort)
+                        : target;
+            if (service.send(PacketArtSync(), syncTarget) == ArtNetUdpService::SendOutcome::dropped) {
+                ++report.dropped;
+            } else {
+                report.synced = true;
+            }
+        }
     }
     sequenceNumber = following(sequenceNumber);
     return report;
+}
+
+std::uint32_t Controller::syncDestination(std::uint32_t unicastTarget) {
+    constexpr std::int64_t syncRecheck = 1'000'000'000;  // ns
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (syncCheckedAt_ == 0 || syncFor_ != unicastTarget || now - syncCheckedAt_ >= syncRecheck) {
+        syncTo_ = syncDestinationFor(unicastTarget);
+        syncFor_ = unicastTarget;
+        syncCheckedAt_ = now == 0 ? 1 : now;
+    }
+    return syncTo_;
 }
 
 Controller::SendHealth Controller::sendHealth() const {

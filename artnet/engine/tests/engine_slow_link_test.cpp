@@ -113,14 +113,16 @@ TEST(SlowLink, LastOutputBeforeTheLastReleaseArrivesWhole) {
     });
 }
 
-// Every ArtDmx that crosses to vR, with its time of arrival, read from a packet
-// socket on vR (the far end has no address, so nothing else could receive it).
+// Every ArtDmx and ArtSync that crosses to vR, with its time of arrival, read
+// from a packet socket on vR (the far end has no address, so nothing else could
+// receive it).
 class LinkRecorder {
 public:
     struct Frame {
         std::chrono::steady_clock::time_point arrival;
         unsigned portAddress;
-        unsigned output;  // what the test put into the first two channels
+        unsigned output;    // what the test put into the first two channels
+        bool sync = false;  // an ArtSync: no Port-Address, no output
     };
 
     LinkRecorder() {
@@ -161,9 +163,15 @@ private:
             // IPv4 header, UDP header, then the ArtDmx.
             const std::size_t ip = static_cast<std::size_t>(buffer[0] & 0x0F) * 4;
             const std::uint8_t* dmx = buffer + ip + 8;
-            if (static_cast<std::size_t>(n) < ip + 8 + 20 || buffer[9] != IPPROTO_UDP) continue;
-            if (std::memcmp(dmx, "Art-Net", 8) != 0 || dmx[8] != 0x00 || dmx[9] != 0x50) continue;
-            frames_.push_back(Frame{arrival, dmx[15] * 256u + dmx[14], dmx[18] * 256u + dmx[19]});
+            if (static_cast<std::size_t>(n) < ip + 8 + 14 || buffer[9] != IPPROTO_UDP) continue;
+            if (std::memcmp(dmx, "Art-Net", 8) != 0 || dmx[8] != 0x00) continue;
+            if (dmx[9] == 0x52) {
+                frames_.push_back(Frame{arrival, 0, 0, true});
+            } else if (dmx[9] == 0x50 && static_cast<std::size_t>(n) >= ip + 8 + 20) {
+                frames_.push_back(Frame{arrival, dmx[15] * 256u + dmx[14], dmx[18] * 256u + dmx[19]});
+            } else {
+                continue;
+            }
             ++count_;
         }
     }
@@ -176,6 +184,29 @@ private:
     std::thread reader_;
 };
 
+// Makes `outputs` outputs of `universes` universes, 44 a second, output i
+// carrying i in the first two channels of every universe; `each` sees the
+// report of every output. Returns when each output was made.
+std::vector<std::chrono::steady_clock::time_point> outputAt44(
+    Controller& controller, std::size_t universes, unsigned outputs,
+    const std::function<void(const Controller::SendReport&)>& each) {
+    const auto period = std::chrono::microseconds(1000000 / 44);
+    Bytes values = pattern(universes * 512);
+    std::vector<std::chrono::steady_clock::time_point> made(outputs);
+    auto next = std::chrono::steady_clock::now();
+    for (unsigned i = 0; i < outputs; ++i) {
+        for (std::size_t u = 0; u < universes; ++u) {
+            values[512 * u] = static_cast<std::uint8_t>(i >> 8);
+            values[512 * u + 1] = static_cast<std::uint8_t>(i & 0xFF);
+        }
+        made[i] = std::chrono::steady_clock::now();
+        each(controller.send(values.data(), values.size()));
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    return made;
+}
+
 // Outputs made ten times faster than a 10 Mbit/s link carries them: each
 // universe waits at most once in the queue, a newer output replacing the frame
 // still waiting, so what arrives is never more than about one output's transfer
@@ -186,33 +217,22 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
     onSlowLink("10mbit", [] {
         constexpr std::size_t universes = 512;  // about 0.25 s on this link
         constexpr unsigned outputs = 132;       // 3 s at 44 outputs a second
-        const auto period = std::chrono::microseconds(1000000 / 44);
         const unsigned long long before = receivedFrames();
         LinkRecorder recorder;
         ASSERT_TRUE(recorder.ok()) << "no packet socket on vR";
-        Bytes values = pattern(universes * 512);
-        std::vector<std::chrono::steady_clock::time_point> made(outputs);
+        std::vector<std::chrono::steady_clock::time_point> made;
         std::size_t superseded = 0;
         std::uint64_t mostWaiting = 0;
         {
             auto controller = controllerTo2002();
             zelartnet::ArtNetUdpService& service = controller->core->udpService();
-            auto next = std::chrono::steady_clock::now();
-            for (unsigned i = 0; i < outputs; ++i) {
-                for (std::size_t u = 0; u < universes; ++u) {
-                    values[512 * u] = static_cast<std::uint8_t>(i >> 8);
-                    values[512 * u + 1] = static_cast<std::uint8_t>(i & 0xFF);
-                }
-                made[i] = std::chrono::steady_clock::now();
-                const Controller::SendReport report = controller->send(values.data(), values.size());
+            made = outputAt44(*controller, universes, outputs, [&](const Controller::SendReport& report) {
                 EXPECT_EQ(report.queued, universes);
                 EXPECT_EQ(report.dropped, 0u);
                 superseded += report.superseded;
                 const auto s = service.statistics();
                 mostWaiting = std::max(mostWaiting, s.queued - s.sent - s.failed - s.superseded - s.dropped);
-                next += period;
-                std::this_thread::sleep_until(next);
-            }
+            });
             EXPECT_EQ(service.statistics().superseded, superseded);
         }
         const unsigned long long crossed = framesOnceTheLinkIsEmpty(std::chrono::seconds(20)) - before;
@@ -227,6 +247,7 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
         std::vector<double> lags;
         std::vector<int> lastOutput(universes, -1);
         for (const LinkRecorder::Frame& f : frames) {
+            ASSERT_FALSE(f.sync) << "an ArtSync, which this controller was not asked for";
             ASSERT_LT(f.portAddress, universes);
             ASSERT_LT(f.output, outputs);
             EXPECT_GT(static_cast<int>(f.output), lastOutput[f.portAddress])
@@ -247,6 +268,52 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
         for (std::size_t u = 0; u < universes; ++u) {
             EXPECT_EQ(lastOutput[u], static_cast<int>(outputs) - 1) << "universe " << u;
         }
+    });
+}
+
+// The same with ArtSync: each output queues one ArtSync (to 2.255.255.255,
+// the broadcast of the network that holds 2.0.0.2) after its ArtDmx. A newer
+// ArtDmx that replaces a waiting one keeps that one's place, ahead of the
+// ArtSync, and an ArtSync is never replaced: so every ArtSync crosses, in
+// order, and only after each universe of its output has crossed with that
+// output's frame or a newer one.
+TEST(SlowLink, EachArtSyncCrossesAfterEveryUniverseOfItsOutput) {
+    onSlowLink("10mbit", [] {
+        constexpr std::size_t universes = 256;  // about 0.12 s on this link
+        constexpr unsigned outputs = 44;        // 1 s at 44 outputs a second
+        const unsigned long long before = receivedFrames();
+        LinkRecorder recorder;
+        ASSERT_TRUE(recorder.ok()) << "no packet socket on vR";
+        std::size_t superseded = 0;
+        {
+            auto controller = controllerTo2002();
+            controller->artSync = true;
+            outputAt44(*controller, universes, outputs, [&](const Controller::SendReport& report) {
+                EXPECT_TRUE(report.synced);
+                EXPECT_EQ(report.dropped, 0u);
+                superseded += report.superseded;
+            });
+        }
+        const unsigned long long crossed = framesOnceTheLinkIsEmpty(std::chrono::seconds(20)) - before;
+        EXPECT_TRUE(eventually([&] { return recorder.count() >= crossed; }));
+        recorder.stop();
+
+        EXPECT_GT(superseded, 0u) << "the link kept up; the case was not exercised";
+        std::vector<int> newest(universes, -1);
+        unsigned syncs = 0;
+        for (const LinkRecorder::Frame& f : recorder.frames()) {
+            if (!f.sync) {
+                ASSERT_LT(f.portAddress, universes);
+                newest[f.portAddress] = std::max(newest[f.portAddress], static_cast<int>(f.output));
+                continue;
+            }
+            for (std::size_t u = 0; u < universes; ++u) {
+                ASSERT_GE(newest[u], static_cast<int>(syncs))
+                    << "ArtSync " << syncs << " crossed before universe " << u << " of its output";
+            }
+            ++syncs;
+        }
+        EXPECT_EQ(syncs, outputs) << "every output's ArtSync, once";
     });
 }
 

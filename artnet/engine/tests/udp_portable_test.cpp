@@ -94,6 +94,37 @@ TEST(PortableEngine, ControllerOutputArrivesWithLengthsAndPortAddresses) {
     }
 }
 
+// An output with ArtSync is its ArtDmx and then one 14-byte ArtSync from the
+// same socket; without, the ArtDmx alone. A loopback node gets the ArtSync
+// itself (loopback has no broadcast).
+TEST(PortableEngine, ArtSyncFollowsTheLastArtDmxOfEachOutputThatAsksForIt) {
+    auto controller = zelartnet::ArtNetCore::instance()->createController();
+    Receiver receiver;
+    controller->unicastAddress = make_address_v4("127.0.0.2");
+    const Bytes values(600, 7);
+    const bool asks[] = {true, false, false, true, true};
+    std::size_t expected = 0;
+    for (bool artSync : asks) {
+        controller->artSync = artSync;
+        EXPECT_EQ(controller->send(values.data(), values.size()).synced, artSync);
+        expected += artSync ? 3 : 2;
+    }
+    const Bytes sync{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00, 0x00, 0x52, 0x00, 0x0E, 0x00, 0x00};
+    const std::vector<Bytes> got = receiver.receive(expected);
+    ASSERT_EQ(got.size(), expected);
+    std::size_t i = 0;
+    for (std::size_t output = 0; output < std::size(asks); ++output) {
+        for (int universe = 0; universe < 2; ++universe, ++i) {
+            ASSERT_GE(got[i].size(), 18u);
+            EXPECT_EQ(got[i][9], 0x50) << "output " << output << ", datagram " << i << " is not ArtDmx";
+            EXPECT_EQ(got[i][14], universe) << "output " << output;
+        }
+        if (asks[output]) {
+            EXPECT_EQ(got[i++], sync) << "output " << output;
+        }
+    }
+}
+
 // On Windows a datagram of ours that finds no listener makes the next receive
 // of an unconnected socket fail with a connection reset unless that reporting is
 // switched off; either way the receive loop must go on. This bites on Windows

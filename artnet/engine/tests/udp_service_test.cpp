@@ -67,7 +67,7 @@ TEST_F(Receiving, UndecodableDatagramsAreDroppedAndTheNextOneArrives) {
     Bytes badId = encodeDmx(1, pattern(10));
     badId[7] = 'x';
     Bytes unsupported = encodeDmx(1, pattern(10));
-    unsupported[9] = 0x52;  // OpCode 0x5200
+    unsupported[9] = 0x60;  // OpCode 0x6000, ArtAddress
     Bytes swappedOpCode = encodeDmx(1, pattern(10));
     swappedOpCode[8] = 0x50;
     swappedOpCode[9] = 0x00;

@@ -116,7 +116,7 @@ BENCHMARK(BM_RejectBadId);
 
 void BM_RejectUnsupportedOpCode(benchmark::State& state) {
     Bytes datagram = wireForm(fullUniverse());
-    datagram[9] = 0x52;  // ArtSync
+    datagram[9] = 0x60;  // ArtAddress
     parseLoop(state, datagram, UnsupportedOpCode);
 }
 BENCHMARK(BM_RejectUnsupportedOpCode);

@@ -4,6 +4,7 @@
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/packet_art_poll.h"
 #include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_sync.h"
 #include "artnet/wire/packet_art_timecode.h"
 #include "artnet/wire/parse_packet.h"
 
@@ -56,6 +57,9 @@ void checkInvariants(const Packet& packet) {
         check(ok, "ArtPollReply 32-bit field not a byte");
         break;
     }
+    case OpSync:
+        check(dynamic_cast<const PacketArtSync*>(&packet) != nullptr, "ArtSync opCode on another class");
+        break;
     case OpTimeCode: {
         const auto* p = dynamic_cast<const PacketArtTimecode*>(&packet);
         check(p != nullptr, "ArtTimeCode opCode on another class");

@@ -36,4 +36,16 @@ ParseResult Packet::readHeader(const std::uint8_t*& cursor, const std::uint8_t* 
     return Ok;
 }
 
+const std::uint8_t* Packet::readFixedHeader(const std::uint8_t* cursor, const std::uint8_t* end,
+                                            std::int32_t kind, std::size_t least) {
+    const std::int32_t previousOpCode = opCode;
+    const std::uint8_t* at = cursor;
+    if (readHeader(at, end) != Ok) return nullptr;
+    if (opCode != kind || static_cast<std::size_t>(end - cursor) < least) {
+        opCode = previousOpCode;
+        return nullptr;
+    }
+    return cursor;
+}
+
 }  // namespace zelartnet

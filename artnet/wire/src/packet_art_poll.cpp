@@ -17,16 +17,8 @@ void PacketArtPoll::write(std::uint8_t*& cursor) const {
 // Accepted: any protocol version, and longer datagrams, whose appended fields
 // (target port range, ESTA and OEM filters of later revisions) are not consumed.
 ParseResult PacketArtPoll::read(const std::uint8_t*& cursor, const std::uint8_t* end) {
-    const std::int32_t previousOpCode = opCode;
-    const std::uint8_t* const start = cursor;
-    const std::uint8_t* at = cursor;
-    if (readHeader(at, end) != Ok) {
-        return BadPacket;
-    }
-    if (opCode != OpPoll || static_cast<std::size_t>(end - start) < wireSize) {
-        opCode = previousOpCode;
-        return BadPacket;
-    }
+    const std::uint8_t* const start = readFixedHeader(cursor, end, OpPoll, wireSize);
+    if (start == nullptr) return BadPacket;
     talkToMe = start[Offset::talkToMe];
     priority = start[Offset::priority];
     cursor = start + wireSize;

@@ -22,16 +22,8 @@ void PacketArtTimecode::write(std::uint8_t*& cursor) const {
 // version, any Filler1 byte, any StreamId (the byte older senders leave at 0) and
 // longer datagrams, whose extra bytes are not consumed.
 ParseResult PacketArtTimecode::read(const std::uint8_t*& cursor, const std::uint8_t* end) {
-    const std::int32_t previousOpCode = opCode;
-    const std::uint8_t* const start = cursor;
-    const std::uint8_t* at = cursor;
-    if (readHeader(at, end) != Ok) {
-        return BadPacket;
-    }
-    if (opCode != OpTimeCode || static_cast<std::size_t>(end - start) < wireSize) {
-        opCode = previousOpCode;
-        return BadPacket;
-    }
+    const std::uint8_t* const start = readFixedHeader(cursor, end, OpTimeCode, wireSize);
+    if (start == nullptr) return BadPacket;
     streamId = start[Offset::streamId];
     frames = start[Offset::frames];
     seconds = start[Offset::seconds];

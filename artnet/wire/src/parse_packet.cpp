@@ -3,6 +3,7 @@
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/packet_art_poll.h"
 #include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_sync.h"
 #include "artnet/wire/packet_art_timecode.h"
 
 #include <cstring>
@@ -42,6 +43,8 @@ ParseResult parsePacket(const std::uint8_t* datagram, std::size_t length, std::u
         return decodeAs<PacketArtPollReply>(datagram, length, packet);
     case OpTimeCode:
         return decodeAs<PacketArtTimecode>(datagram, length, packet);
+    case OpSync:
+        return decodeAs<PacketArtSync>(datagram, length, packet);
     default:
         return UnsupportedOpCode;
     }

@@ -1,6 +1,7 @@
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/packet_art_poll.h"
 #include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/packet_art_sync.h"
 #include "artnet/wire/packet_art_timecode.h"
 #include "artnet/wire/parse_packet.h"
 #include "artnet/testing/wire_test_support.h"
@@ -26,6 +27,9 @@ Bytes poll() {
 }
 Bytes timecode() {
     return Builder().id().run({0x00, 0x97, 0x00, 0x0E, 0, 0, 24, 59, 59, 23, 3}).bytes();
+}
+Bytes sync() {
+    return Builder().id().run({0x00, 0x52, 0x00, 0x0E, 0x00, 0x00}).bytes();
 }
 Bytes pollReply() {
     PacketArtPollReply r;
@@ -67,12 +71,16 @@ TEST(ParsePacket, MakesTheClassItsOpCodeNames) {
     ASSERT_NE(dynamic_cast<PacketArtTimecode*>(slot.get()), nullptr);
     EXPECT_EQ(slot->opCode, OpTimeCode);
     EXPECT_EQ(static_cast<const PacketArtTimecode&>(*slot).frames, 24);
+
+    ASSERT_EQ(parse(sync(), slot), Ok);
+    ASSERT_NE(dynamic_cast<PacketArtSync*>(slot.get()), nullptr);
+    EXPECT_EQ(slot->opCode, OpSync);
 }
 
 TEST(ParsePacket, RefusesWithTheResultOfTheTable) {
     Bytes eighthByte = dmx(2);
     eighthByte[7] = 0x01;
-    Bytes badIdUnknownOp = withOpCode(0x00, 0x52);
+    Bytes badIdUnknownOp = withOpCode(0x00, 0x60);
     badIdUnknownOp[0] = 'X';
     const struct {
         std::string name;
@@ -80,7 +88,7 @@ TEST(ParsePacket, RefusesWithTheResultOfTheTable) {
         ParseResult expected;
     } cases[] = {
         {"OpCodeBytesSwapped0x0050", withOpCode(0x50, 0x00), UnsupportedOpCode},
-        {"ArtSync0x5200", withOpCode(0x00, 0x52), UnsupportedOpCode},
+        {"ArtTodRequest0x8000", withOpCode(0x00, 0x80), UnsupportedOpCode},
         {"ArtAddress0x6000", withOpCode(0x00, 0x60), UnsupportedOpCode},
         {"OpCode0x0000", withOpCode(0x00, 0x00), UnsupportedOpCode},
         {"OpCode0xFFFF", withOpCode(0xFF, 0xFF), UnsupportedOpCode},
@@ -94,9 +102,11 @@ TEST(ParsePacket, RefusesWithTheResultOfTheTable) {
         {"OpCode0x2001", withOpCode(0x01, 0x20), UnsupportedOpCode},
         {"OpCode0x2180", withOpCode(0x80, 0x21), UnsupportedOpCode},
         {"OpCode0x9701", withOpCode(0x01, 0x97), UnsupportedOpCode},
+        {"OpCode0x5201", withOpCode(0x01, 0x52), UnsupportedOpCode},
         // Ten bytes hold the ID and the OpCode: enough to know it is Art-Net.
-        {"TenBytesUnknownOpCode", Builder().id().run({0x00, 0x52}).bytes(), UnsupportedOpCode},
+        {"TenBytesUnknownOpCode", Builder().id().run({0x00, 0x60}).bytes(), UnsupportedOpCode},
         {"TenBytesOfArtDmx", Builder().id().run({0x00, 0x50}).bytes(), BadPacket},
+        {"TenBytesOfArtSync", Builder().id().run({0x00, 0x52}).bytes(), BadPacket},
         {"Empty", {}, BadPacket},
         {"IdOnly", Builder().id().bytes(), BadPacket},
         {"IdAndOneOpCodeByte", Builder().id().u8(0x00).bytes(), BadPacket},
@@ -109,7 +119,7 @@ TEST(ParsePacket, RefusesWithTheResultOfTheTable) {
     }
     // Every byte of the ID counts, not only its ends.
     for (std::size_t i = 0; i < 8; ++i) {
-        for (const Bytes& good : {dmx(2), poll(), pollReply(), timecode()}) {
+        for (const Bytes& good : {dmx(2), poll(), pollReply(), timecode(), sync()}) {
             Bytes datagram = good;
             datagram[i] ^= 0x20;
             std::unique_ptr<Packet> slot;
@@ -136,6 +146,7 @@ TEST(ParsePacket, DecodesEveryKindIn1024ByteDatagramsAndLaterDmxVersions) {
         {"ArtPollIn1024", padded(poll()), OpPoll},
         {"ArtPollReplyIn1024", padded(pollReply()), OpPollReply},
         {"ArtTimeCodeIn1024", padded(timecode()), OpTimeCode},
+        {"ArtSyncIn1024", padded(sync()), OpSync},
         {"DmxVersion0x000F", dmx(2, 0x00, 0x0F), OpOutput},
         {"DmxVersion0x010E", dmx(2, 0x01, 0x0E), OpOutput},
     };
@@ -168,7 +179,7 @@ TEST(ParsePacket, EveryTruncationIsRefusedOrDecodedWithoutOverread) {
         std::size_t minimum;
     } kinds[] = {
         {"ArtDmx512", dmx(512), 530},       {"ArtDmx7", dmx(7), 25},         {"ArtPoll", poll(), 14},
-        {"ArtPollReply", pollReply(), 207}, {"ArtTimeCode", timecode(), 19},
+        {"ArtPollReply", pollReply(), 207}, {"ArtTimeCode", timecode(), 19}, {"ArtSync", sync(), 14},
     };
     for (const auto& k : kinds) {
         for (std::size_t n = 0; n <= k.datagram.size(); ++n) {
@@ -200,7 +211,7 @@ private:
 
 TEST(ParsePacket, FailureLeavesTheSlotsPacketInPlace) {
     const Bytes shortDmx = dmx(5);
-    const Bytes failures[] = {dmx(2, 0x00, 0x0D), withOpCode(0x00, 0x52), Bytes(3, 0x41),
+    const Bytes failures[] = {dmx(2, 0x00, 0x0D), withOpCode(0x00, 0x60), Bytes(3, 0x41),
                               Bytes(shortDmx.begin(), shortDmx.begin() + 20)};
     int alive = 0;
     std::unique_ptr<Packet> slot = std::make_unique<Tracked>(&alive);

@@ -18,7 +18,7 @@ TEST_F(Creation, DefaultsReadBackThroughTheGetters) {
         {"num_universes", "1"},      {"num_channels", "512"},   {"unicast", "1"},
         {"unicast_ip", "127.0.0.1"}, {"alt_broadcast_ip", "0"}, {"enabled", "1"},
         {"blackout", "0"},           {"sync_universes", "1"},   {"mode", "3"},
-        {"framerate", "44."},
+        {"framerate", "44."},        {"artsync", "0"},
     };
     for (const auto &[name, text] : expected) EXPECT_EQ(attrText(box, name), text) << name;
     EXPECT_TRUE(errorTexts().empty());
@@ -144,7 +144,8 @@ TEST_F(Attributes, OnMeansExactlyOne) {
         {maxhost::make_atom(0), 0},   {maxhost::make_atom(1.0), 1}, {maxhost::make_atom(1.9), 1},
         {maxhost::make_atom(255), 0},
     };
-    for (const char *attr : {"unicast", "alt_broadcast_ip", "enabled", "blackout", "sync_universes"}) {
+    for (const char *attr :
+         {"unicast", "alt_broadcast_ip", "enabled", "blackout", "sync_universes", "artsync"}) {
         for (const auto &[value, expected] : values) {
             // Start from the opposite reading, so that a setter that ignores
             // its argument cannot pass.
@@ -249,6 +250,8 @@ TEST_F(Attributes, NonNumbersLeaveNumericAttributesAsTheyWere) {
         {"sync_universes", atoms(0), "0"},
         {"mode", atoms(2), "2"},
         {"framerate", atoms(25.5), "25.5"},
+        {"artsync", atoms(1), "1"},
+        {"artsync", atoms(0), "0"},
     };
     for (const auto &c : cases) {
         box().set_attr(c.attr, c.value);

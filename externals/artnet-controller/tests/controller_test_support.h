@@ -97,6 +97,7 @@ inline std::vector<std::string> warningTexts() {
 
 // One decoded ArtDmx as it arrived.
 struct Frame {
+    std::int32_t opCode = 0;  // 0 for a datagram that did not decode
     std::uint8_t sequence = 0;
     std::uint8_t physical = 0;
     std::uint16_t portAddress = 0;
@@ -182,6 +183,7 @@ private:
         if (zelartnet::parsePacket(datagram.data(), datagram.size(), packet) != zelartnet::Ok) {
             return frame;  // length 0 and no data: fails any content check
         }
+        frame.opCode = packet->opCode;
         auto *dmx = dynamic_cast<zelartnet::PacketArtOutput *>(packet.get());
         if (!dmx) return frame;
         frame.sequence = dmx->sequence;

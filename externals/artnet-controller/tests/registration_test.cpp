@@ -6,6 +6,8 @@
 #include "controller_test_support.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace controller_test {
 namespace {
@@ -35,6 +37,30 @@ TEST(Registration, MessagesInOrderWithTheirArgumentTypes) {
         EXPECT_EQ(info.messages[i].name, expected[i].first) << "message " << i;
         EXPECT_EQ(info.messages[i].arg_types, expected[i].second) << expected[i].first;
     }
+}
+
+// The box's thirteen settings keep their names and places; artsync, which
+// came later, follows them, so that a saved patch and the inspector read the
+// first thirteen as before.
+TEST(Registration, AttributesInTheirOrderWithArtSyncAfterTheFirstThirteen) {
+    ASSERT_TRUE(loadExternal().ok);
+    const maxhost::ClassInfo info = host().class_info("zel.artnet.controller");
+    const std::vector<std::string> expected = {
+        "universe",   "subnet",           "net",     "num_universes", "num_channels",   "unicast",
+        "unicast_ip", "alt_broadcast_ip", "enabled", "blackout",      "sync_universes", "mode",
+        "framerate",  "artsync",
+    };
+    ASSERT_EQ(info.attributes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(info.attributes[i].name, expected[i]) << "attribute " << i + 1;
+        EXPECT_EQ(info.attributes[i].order, std::to_string(i + 1)) << expected[i];
+        EXPECT_EQ(info.attributes[i].category, "Settings") << expected[i];
+    }
+    const maxhost::AttributeInfo *artsync = info.attribute("artsync");
+    ASSERT_NE(artsync, nullptr);
+    EXPECT_EQ(artsync->type, "char");
+    EXPECT_EQ(artsync->style, "onoff");
+    EXPECT_FALSE(artsync->clip_min_on || artsync->clip_max_on);
 }
 
 TEST(Registration, ModeEnumeratesTheFiveOutputModes) {

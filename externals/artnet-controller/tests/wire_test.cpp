@@ -171,6 +171,30 @@ TEST_F(Wire, SyncUniversesChangesNothingOnTheWire) {
     }
 }
 
+// artsync 1: every output is its ArtDmx and then one 14-byte ArtSync, which a
+// loopback destination gets itself; 0: the ArtDmx alone, with no ArtSync
+// after them (the next output's ArtDmx come next).
+TEST_F(Wire, ArtSyncFollowsTheArtDmxOfEveryOutputWhileOn) {
+    Box &box = createCaptured("@num_universes 4 @mode 0");
+    box.send("set", asList(ramp(2048, 4)));
+    for (t_atom_long on : {1, 0, 0, 1, 1}) {
+        SCOPED_TRACE("artsync " + std::to_string(on));
+        box.set_attr("artsync", atoms(on));
+        EXPECT_EQ(attrLong(box, "artsync"), on);
+        box.send_bang();
+        const std::vector<Frame> frames = capture->take(4 + static_cast<std::size_t>(on));
+        ASSERT_EQ(frames.size(), 4u + static_cast<std::size_t>(on));
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(frames[k].opCode, zelartnet::OpOutput) << "datagram " << k;
+            EXPECT_EQ(frames[k].portAddress, k) << "datagram " << k;
+        }
+        if (on == 1) {
+            EXPECT_EQ(frames[4].opCode, zelartnet::OpSync);
+            EXPECT_EQ(frames[4].datagramSize, 14u);
+        }
+    }
+}
+
 TEST_F(Wire, StartAddressChangesApplyFromTheNextSend) {
     auto [box, probe] = createProbed(0, "@num_universes 2", 2);
     box->set_attr("universe", atoms(15));

@@ -7,7 +7,7 @@
 namespace in_test {
 namespace {
 
-TEST(Registration, OneBoxClassWithItsMessagesAndSevenAttributes) {
+TEST(Registration, OneBoxClassWithItsMessagesAndEightAttributes) {
     ASSERT_TRUE(loadExternals().ok);
     const maxhost::ClassInfo info = host().class_info("zel.artnet.in");
     EXPECT_EQ(info.name_space, "box");
@@ -29,6 +29,7 @@ TEST(Registration, OneBoxClassWithItsMessagesAndSevenAttributes) {
         {"enabled", "char", "Input Enabled", "onoff", false, 0, 0},
         {"changes_only", "char", "Changes Only", "onoff", false, 0, 0},
         {"source_ip", "symbol", "Source IP", "", false, 0, 0},
+        {"artsync", "char", "Honour ArtSync", "onoff", false, 0, 0},
     };
     ASSERT_EQ(info.attributes.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -67,6 +68,7 @@ TEST_F(Attributes, DefaultsAndOutletsAsMaxMakesThem) {
     EXPECT_EQ(maxhost::atoms_text(box.get_attr("num_universes")), "1");
     EXPECT_EQ(maxhost::atoms_text(box.get_attr("enabled")), "1");
     EXPECT_EQ(maxhost::atoms_text(box.get_attr("changes_only")), "1");
+    EXPECT_EQ(maxhost::atoms_text(box.get_attr("artsync")), "1");
     EXPECT_EQ(sourceIp(box), "");
     EXPECT_EQ(box.outlet_count(), 3u);
     EXPECT_TRUE(errorTexts().empty());
@@ -92,6 +94,8 @@ TEST_F(Attributes, ValuesClipToTheirRangesAndTheWindowToTheLastPortAddress) {
         {"@net 127 @num_universes 300", "num_universes", "256"},
         {"@enabled 2", "enabled", "0"},
         {"@changes_only 0", "changes_only", "0"},
+        {"@artsync 2", "artsync", "0"},
+        {"@artsync 0", "artsync", "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);

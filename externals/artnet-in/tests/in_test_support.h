@@ -51,6 +51,12 @@ public:
     void send(unsigned portAddress, const Bytes &data, std::uint8_t sequence = 0) {
         socket_.sendTo(zelartnet::testkit::encodeDmx(portAddress, data, sequence), "127.0.0.1");
     }
+    // An ArtSync as Art-Net 4 gives it, written out here byte for byte rather
+    // than by the engine's own packet class.
+    void sendSync() {
+        socket_.sendTo({'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x52, 0x00, 0x0E, 0x00, 0x00},
+                       "127.0.0.1");
+    }
 
 private:
     zelartnet::testkit::RawSocket socket_;
@@ -95,6 +101,7 @@ inline std::vector<std::string> infoTexts(const Box &box) {
 
 struct Stats {
     t_atom_long received = -1, delivered = -1, coalesced = -1, outOfOrder = -1, unwanted = -1;
+    t_atom_long syncsTaken = -1, syncsIgnored = -1;
 };
 
 // Asks the box for its counters ("stats") and reads the answer.
@@ -102,13 +109,15 @@ inline Stats stats(Box &box) {
     box.send_text("stats");
     const std::vector<maxhost::OutletEvent> events = box.events();
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (it->outlet == 2 && it->selector == "stats" && it->args.size() == 5) {
+        if (it->outlet == 2 && it->selector == "stats" && it->args.size() == 7) {
             Stats s;
             s.received = atom_getlong(&it->args[0]);
             s.delivered = atom_getlong(&it->args[1]);
             s.coalesced = atom_getlong(&it->args[2]);
             s.outOfOrder = atom_getlong(&it->args[3]);
             s.unwanted = atom_getlong(&it->args[4]);
+            s.syncsTaken = atom_getlong(&it->args[5]);
+            s.syncsIgnored = atom_getlong(&it->args[6]);
             return s;
         }
     }
@@ -123,6 +132,18 @@ inline void waitReceived(Box &box, t_atom_long count, int timeoutMs = 10000) {
     while (stats(box).received < count) {
         if (std::chrono::steady_clock::now() > end) {
             FAIL() << "the box took in " << stats(box).received << " of " << count << " datagrams";
+        }
+        host().wait_for_main_work(2);
+    }
+}
+
+// Waits until the box's ArtSync counters (taken plus ignored) reach `count`,
+// without running any main-thread work.
+inline void waitSyncs(Box &box, t_atom_long count, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (Stats s = stats(box); s.syncsTaken + s.syncsIgnored < count; s = stats(box)) {
+        if (std::chrono::steady_clock::now() > end) {
+            FAIL() << "the box took in " << s.syncsTaken + s.syncsIgnored << " of " << count << " ArtSync";
         }
         host().wait_for_main_work(2);
     }

@@ -54,7 +54,8 @@ public:
 
     // The transport's PacketHandler, on the I/O thread: offers every received
     // ArtDmx to the listeners whose window contains its Port-Address, skipping
-    // listeners that no longer exist, and every ArtPollReply to all listeners;
+    // listeners that no longer exist, and every ArtPollReply, ArtTimeCode and
+    // ArtSync to all listeners;
     // an ArtPoll is answered (see poll_responder.h). Everything else is dropped.
     void handlePacket(Packet& packet);
     // The same, passing the datagram's sender on to the listeners.

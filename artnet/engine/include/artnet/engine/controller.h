@@ -34,6 +34,12 @@ public:
     Ipv4Address unicastAddress = Ipv4Address::loopback();
     bool blackout = false;      // all-zero data, same packets otherwise
     bool syncUniverses = true;  // stored for the owner; changes no output
+    // Every output that sends anything ends with one ArtSync, queued after its
+    // last ArtDmx: nodes in synchronous mode then put out all its universes at
+    // once. It goes to the broadcast address the ArtDmx use, or with `unicast`
+    // to the directed broadcast of the local network that holds unicastAddress
+    // (a loopback address, or one no local network holds, gets it itself).
+    bool artSync = false;
     // Sequence of the next output, always 1..255. An output to another
     // destination or range of Port-Addresses than the last one (the first
     // output too) continues instead from the Sequence the process last sent
@@ -59,6 +65,7 @@ public:
         // universe `universes - unaddressable` of the output (counted from 0).
         std::size_t unaddressable = 0;
         std::size_t universes = 0;  // ceil(length / 512)
+        bool synced = false;        // an ArtSync was queued after them
     };
 
     // Made only by ArtNetCore::createController; public for std::make_shared.
@@ -112,6 +119,14 @@ private:
         }
     };
     Stream lastStream_;
+
+    // The ArtSync destination for a unicast address, looked up again when the
+    // address changes and at most once per syncRecheck otherwise: the host's
+    // interfaces change rarely, outputs come up to 44 times a second.
+    std::uint32_t syncFor_ = 0;
+    std::uint32_t syncTo_ = 0;
+    std::int64_t syncCheckedAt_ = 0;  // steady clock, ns; 0: never
+    std::uint32_t syncDestination(std::uint32_t unicastTarget);
 
     std::mutex wakeMutex_;
     HealthWake wake_ = nullptr;

@@ -2,7 +2,7 @@
 //
 // The core offers every received ArtDmx whose Port-Address falls into a
 // listener's window of universes to that listener, and every received
-// ArtPollReply and ArtTimeCode to all listeners.
+// ArtPollReply, ArtTimeCode and ArtSync to all listeners.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +61,11 @@ public:
         (void)timecode;
         (void)source;
     }
+
+    // Every ArtSync the engine receives, with its sender; the same rules as
+    // `deliver`. It closes a frame of the ArtDmx before it: which ones, and
+    // whether it counts at all, is the listener's to judge.
+    virtual void deliverSync(const DatagramSource& source) { (void)source; }
 
 protected:
     InputListener() = default;

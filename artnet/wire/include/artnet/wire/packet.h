@@ -25,6 +25,7 @@ inline constexpr std::array<std::uint8_t, 8> artNetId{0x41, 0x72, 0x74, 0x2D, 0x
 inline constexpr std::int32_t OpPoll = 0x2000;
 inline constexpr std::int32_t OpPollReply = 0x2100;
 inline constexpr std::int32_t OpOutput = 0x5000;  // ArtDmx
+inline constexpr std::int32_t OpSync = 0x5200;
 inline constexpr std::int32_t OpTimeCode = 0x9700;
 
 // Art-Net 14, sent high byte first after the OpCode by the kinds that carry it.
@@ -82,6 +83,13 @@ protected:
     // with `BadPacket` without reading past `end`. The protocol version is left to
     // each kind. On failure neither `opCode` nor the cursor changes.
     ParseResult readHeader(const std::uint8_t*& cursor, const std::uint8_t* end);
+
+    // For a kind read from fixed offsets: readHeader, then that the OpCode is
+    // `kind` and that the datagram holds at least `least` bytes. Returns the
+    // datagram's first byte, or null with `opCode` as it was when a check fails.
+    // Reads nothing at or past `end`; the protocol version is not examined.
+    const std::uint8_t* readFixedHeader(const std::uint8_t* cursor, const std::uint8_t* end,
+                                        std::int32_t kind, std::size_t least);
 };
 
 }  // namespace zelartnet
