@@ -403,7 +403,7 @@
 					"maxclass": "comment",
 					"numinlets": 1,
 					"numoutlets": 0,
-					"text": "received delivered coalesced out-of-order unwanted",
+					"text": "received delivered coalesced out-of-order unwanted syncs-taken syncs-ignored",
 					"id": "obj-20",
 					"patching_rect": [
 						725.0,

@@ -246,7 +246,7 @@ TEST_F(PatchTest, BridgeShowsWhatAConsoleSends) {
     ASSERT_TRUE(eventually([&] { return p.shown("channel_2") == "200"; })) << p.shown("channel_2");
     p.click("ask_stats");
     const std::vector<t_atom_long> stats = numbers(p.shown("stats"));
-    ASSERT_EQ(stats.size(), 5u) << p.shown("stats");
+    ASSERT_EQ(stats.size(), 7u) << p.shown("stats");
     EXPECT_GE(stats[0], 2) << "received: at least the two frames";
     EXPECT_EQ(p.shown("overflow"), "") << "one sender is no flood";
     EXPECT_TRUE(consoleErrors().empty()) << consoleErrors().front();
