@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite, one stage after another: the native build,
 # the sanitizer builds, a bounded fuzzing run, the Windows builds under Wine
-# (with Cycling '74's SDK also the builds from it) and the package from the SDK
-# builds. Each stage starts with one line and ends with one (result and time);
-# a failing stage shows the end of its log or its failing tests and the run
-# goes on (only the package waits on the SDK builds). The summary at the end
-# lists every stage; the exit status is non-zero when one failed. Nothing the
-# run starts outlives it (scripts/lib/run-scope.sh).
+# (with Cycling '74's SDK also the builds from it), the package from the SDK
+# builds and the release made from them, checked. Each stage starts with one
+# line and ends with one (result and time); a failing stage shows the end of
+# its log or its failing tests and the run goes on (only the package and the
+# release wait on the SDK builds). The summary at the end lists every stage;
+# the exit status is non-zero when one failed. Nothing the run starts outlives
+# it (scripts/lib/run-scope.sh).
 #
 #   ZEL_SDK_DIR           Cycling '74's SDK (default ../shared/sdk); without it the
 #                         SDK stages are skipped, and under CI=true they fail
@@ -128,7 +129,21 @@ package_stage() {  # LOG
   STAGE_NOTE="$(find "$dir/externals" -type f 2>/dev/null | wc -l) externals in $dir, from the SDK builds"
 }
 
-stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk package
+# The release from the same SDK builds: scripts/release.sh, then its check and
+# the check's negative controls (each fault put into a copy must be named).
+release_stage() {  # LOG
+  local log=$1 step
+  for step in scripts/release.sh scripts/check-release.py scripts/tests/check_release_controls.py; do
+    if ! ZEL_JOBS=$jobs logged "$log" "$step"; then
+      STAGE_NOTE="$step failed, see $log"
+      show_tail "$log"
+      return 1
+    fi
+  done
+  STAGE_NOTE="$(ls build/release/*-symbols.zip | sed 's|.*/||; s|-symbols||'): $(grep -o '[0-9]* Windows binaries ([0-9]* bytes x64)' "$log" | tail -1), stripped, symbols matched"
+}
+
+stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk package release
 
 for preset in default asan tsan; do
   stage_run "$preset" "configure, build and tests" native_stage "$preset"
@@ -167,6 +182,14 @@ elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-
   stage_not_run package "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
 else
   stage_run package "from the SDK builds" package_stage
+fi
+# The release ships the same SDK builds, stripped, with their symbols apart.
+if [[ ! -d $sdk && ${CI:-} != true ]]; then
+  stage_skip release "no $sdk"
+elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ]]; then
+  stage_not_run release "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
+else
+  stage_run release "scripts/release.sh and its check" release_stage
 fi
 
 stage_summary "$sdk_line" "logs: build/logs/"

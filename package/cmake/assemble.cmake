@@ -1,12 +1,15 @@
-# cmake -DSOURCE_DIR=... -DPACKAGE_DIR=... -DWINDOWS_X64_DIR=... -DWINDOWS_X86_DIR=...
+# cmake -DSOURCE_DIR=... -DPACKAGE_DIR=... -DVERSION=... -DWINDOWS_X64_DIR=... -DWINDOWS_X86_DIR=...
 #       [-DMACOS_DIR=...] [-DREQUIRE_ALL=ON] -P assemble.cmake
 #
-# Lays out a Max package: package-info.json, README.md, help/, docs/refpages/ from the package
-# sources and externals/ from the build output folders. The folder is made anew each time so a
-# deliverable that has since gone missing cannot linger in it. With REQUIRE_ALL (or the
-# environment variable ZEL_PACKAGE_REQUIRE_ALL=1, as scripts/package.sh sets it) the run fails
-# when a Windows deliverable is missing, for release packaging; otherwise it warns.
-foreach(var SOURCE_DIR PACKAGE_DIR WINDOWS_X64_DIR WINDOWS_X86_DIR)
+# Lays out a Max package: README.md, help/, docs/refpages/ from the package sources, LICENSE,
+# THIRD-PARTY-NOTICES and CHANGELOG.md from the tree's root, a drawn icon.png, externals/ from
+# the build output folders, and package-info.json written from what the folder then holds
+# (the objects and platforms whose binaries are inside, VERSION). The folder is made anew each
+# time so a deliverable that has since gone missing cannot linger in it. With REQUIRE_ALL (or
+# the environment variable ZEL_PACKAGE_REQUIRE_ALL=1, as scripts/package.sh sets it) the run
+# fails when a Windows deliverable is missing, for release packaging; otherwise it warns.
+cmake_minimum_required(VERSION 3.25)
+foreach(var SOURCE_DIR PACKAGE_DIR VERSION WINDOWS_X64_DIR WINDOWS_X86_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "assemble.cmake: ${var} is not set")
   endif()
@@ -15,15 +18,27 @@ endforeach()
 if("$ENV{ZEL_PACKAGE_REQUIRE_ALL}" STREQUAL "1")
   set(REQUIRE_ALL ON)
 endif()
+get_filename_component(root_dir "${SOURCE_DIR}/.." ABSOLUTE)
 
 file(REMOVE_RECURSE "${PACKAGE_DIR}")
 file(MAKE_DIRECTORY "${PACKAGE_DIR}/externals" "${PACKAGE_DIR}/help" "${PACKAGE_DIR}/docs/refpages")
 
-file(COPY "${SOURCE_DIR}/package-info.json" "${SOURCE_DIR}/README.md" DESTINATION "${PACKAGE_DIR}")
+file(COPY "${root_dir}/LICENSE" "${root_dir}/THIRD-PARTY-NOTICES" "${root_dir}/CHANGELOG.md"
+     DESTINATION "${PACKAGE_DIR}")
 file(GLOB help_files "${SOURCE_DIR}/help/*.maxhelp")
 file(COPY ${help_files} DESTINATION "${PACKAGE_DIR}/help")
 file(GLOB refpages "${SOURCE_DIR}/docs/refpages/*.maxref.xml")
 file(COPY ${refpages} DESTINATION "${PACKAGE_DIR}/docs/refpages")
+
+find_program(ZEL_PYTHON NAMES python3)
+if(NOT ZEL_PYTHON)
+  message(FATAL_ERROR "assemble.cmake: python3 draws the package's icon and is missing (scripts/setup.sh installs it)")
+endif()
+execute_process(COMMAND "${ZEL_PYTHON}" "${SOURCE_DIR}/icon/make_icon.py" "${PACKAGE_DIR}/icon.png"
+                RESULT_VARIABLE icon_rc)
+if(NOT icon_rc EQUAL 0)
+  message(FATAL_ERROR "assemble.cmake: drawing icon.png failed (${icon_rc})")
+endif()
 
 set(wanted
   "${WINDOWS_X64_DIR}/zel.artnet.controller.mxe64"
@@ -53,17 +68,156 @@ foreach(file IN LISTS wanted)
     list(APPEND missing "${file}")
   endif()
 endforeach()
-# The macOS bundle is a folder; it exists only where a macOS build made it.
-if(MACOS_DIR AND IS_DIRECTORY "${MACOS_DIR}/qz.set-matrix.mxo")
-  file(COPY "${MACOS_DIR}/qz.set-matrix.mxo" DESTINATION "${PACKAGE_DIR}/externals")
-  list(APPEND copied "qz.set-matrix.mxo")
+# The macOS bundles are folders; they exist only where a macOS build made them.
+set(classes zel.artnet.controller zel.artnet.in zel.artnet.nodes qz.set-matrix)
+if(MACOS_DIR)
+  foreach(class IN LISTS classes)
+    if(IS_DIRECTORY "${MACOS_DIR}/${class}.mxo")
+      file(COPY "${MACOS_DIR}/${class}.mxo" DESTINATION "${PACKAGE_DIR}/externals")
+      list(APPEND copied "${class}.mxo")
+    endif()
+  endforeach()
 endif()
+
+# ---- package-info.json, README.md: from what externals/ now holds
+#
+# Max's names for the processors: a Windows binary's by its suffix, a macOS
+# bundle's from the CPU types in its Mach-O header (one, or each slice of a
+# universal file).
+function(zel_macos_platforms bundle out)
+  get_filename_component(class "${bundle}" NAME_WLE)
+  set(binary "${bundle}/Contents/MacOS/${class}")
+  set(found "")
+  if(EXISTS "${binary}")
+    file(READ "${binary}" head LIMIT 256 HEX)
+    set(cputypes "")
+    if(head MATCHES "^cafebabe")
+      # Universal: big-endian count, then 20 bytes per slice, CPU type first.
+      string(SUBSTRING "${head}" 8 8 count_hex)
+      math(EXPR count "0x${count_hex}")
+      math(EXPR last "${count} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR at "16 + ${i} * 40")
+        string(SUBSTRING "${head}" ${at} 8 cputype)
+        list(APPEND cputypes "${cputype}")
+      endforeach()
+    elseif(head MATCHES "^cffaedfe")
+      # One 64-bit slice, little-endian: turn the CPU type into big-endian digits.
+      string(SUBSTRING "${head}" 8 8 le)
+      string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" cputype "${le}")
+      list(APPEND cputypes "${cputype}")
+    endif()
+    foreach(cputype IN LISTS cputypes)
+      if(cputype STREQUAL "01000007")
+        list(APPEND found x64)
+      elseif(cputype STREQUAL "0100000c")
+        list(APPEND found aarch64)
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(win_platforms "")
+set(mac_platforms "")
+set(objects "")
+foreach(class IN LISTS classes)
+  set(class_platforms "")
+  set(windows_bits "")
+  if("${class}.mxe64" IN_LIST copied)
+    list(APPEND win_platforms x64)
+    list(APPEND windows_bits 64-bit)
+  endif()
+  if("${class}.mxe" IN_LIST copied)
+    list(APPEND win_platforms ia32)
+    list(APPEND windows_bits 32-bit)
+  endif()
+  if(windows_bits)
+    list(JOIN windows_bits " and " windows_bits)
+    list(APPEND class_platforms "Windows ${windows_bits}")
+  endif()
+  if("${class}.mxo" IN_LIST copied)
+    zel_macos_platforms("${PACKAGE_DIR}/externals/${class}.mxo" bundle_platforms)
+    if(NOT bundle_platforms)
+      message(FATAL_ERROR "Max package: ${class}.mxo holds no x86_64 or arm64 Mach-O binary")
+    endif()
+    list(APPEND mac_platforms ${bundle_platforms})
+    list(TRANSFORM bundle_platforms REPLACE "^x64$" "Intel")
+    list(TRANSFORM bundle_platforms REPLACE "^aarch64$" "Apple silicon")
+    list(JOIN bundle_platforms " and " mac_text)
+    list(APPEND class_platforms "macOS ${mac_text}")
+  endif()
+  if(class_platforms)
+    list(APPEND objects "${class}")
+    list(JOIN class_platforms ", " class_platforms)
+    set(platforms_of_${class} "${class_platforms}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES win_platforms)
+list(REMOVE_DUPLICATES mac_platforms)
+# Max lists 64-bit first, as its own packages do.
+list(SORT win_platforms ORDER DESCENDING)
+list(SORT mac_platforms ORDER DESCENDING)
+
+set(what_zel.artnet.controller "sends a box's DMX channel values as Art-Net over UDP port 6454, under five output modes")
+set(what_zel.artnet.in "puts the Art-Net DMX it receives into the patch, one list per universe")
+set(what_zel.artnet.nodes "lists the Art-Net nodes that answer an ArtPoll and keeps the list up to date")
+set(what_qz.set-matrix "turns .dmxp preset lines from coll into cell lists for an 8 x 16 matrix")
+set(description "Art-Net lighting control for Max.")
+set(readme_platforms "")
+foreach(class IN LISTS objects)
+  string(APPEND description " ${class} ${what_${class}} (${platforms_of_${class}}).")
+  list(APPEND readme_platforms "`${class}` ${platforms_of_${class}}")
+endforeach()
+if(mac_platforms)
+  string(APPEND description " For Windows and macOS.")
+elseif(win_platforms)
+  string(APPEND description " For Windows only: this package holds no macOS bundles.")
+endif()
+
+# Every field holds a value: a key without one is left out, never written "".
+set(json "{}")
+macro(zel_json_string key value)
+  string(JSON json SET "${json}" ${key} "\"${value}\"")
+endmacro()
+zel_json_string(name "zel.artnet")
+zel_json_string(displayname "zel.artnet")
+zel_json_string(version "${VERSION}")
+zel_json_string(author "zel.artnet package")
+zel_json_string(description "${description}")
+string(JSON json SET "${json}" tags "[\"Art-Net\", \"DMX\", \"lighting\", \"utilities\"]")
+string(JSON json SET "${json}" extensible 0)
+zel_json_string(max_version_min "7.3.0")
+zel_json_string(max_version_max "none")
+string(JSON json SET "${json}" os "{}")
+macro(zel_json_os key min_version platforms)
+  set(quoted "${platforms}")
+  list(TRANSFORM quoted PREPEND "\"")
+  list(TRANSFORM quoted APPEND "\"")
+  list(JOIN quoted ", " quoted)
+  string(JSON json SET "${json}" os ${key} "{\"min_version\": \"${min_version}\", \"platform\": [${quoted}]}")
+endmacro()
+if(win_platforms)
+  zel_json_os(windows "7" "${win_platforms}")
+endif()
+if(mac_platforms)
+  # The x86_64 slice runs from 10.11; an arm64 one needs 11.0, which every Apple silicon Mac has.
+  zel_json_os(macintosh "10.11" "${mac_platforms}")
+endif()
+file(WRITE "${PACKAGE_DIR}/package-info.json" "${json}\n")
+
+list(JOIN readme_platforms "; " ZEL_PLATFORMS)
+if(ZEL_PLATFORMS STREQUAL "")
+  set(ZEL_PLATFORMS "no platform: it holds no binaries")
+endif()
+set(ZEL_VERSION "${VERSION}")
+configure_file("${SOURCE_DIR}/README.md" "${PACKAGE_DIR}/README.md" @ONLY)
 
 list(JOIN copied ", " copied_text)
 if(copied_text STREQUAL "")
   set(copied_text "none")
 endif()
-message(STATUS "Max package: ${PACKAGE_DIR}")
+message(STATUS "Max package ${VERSION}: ${PACKAGE_DIR}")
 message(STATUS "  externals: ${copied_text}")
 foreach(note IN LISTS notes)
   message(STATUS "  ${note}")

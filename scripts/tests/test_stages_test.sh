@@ -102,5 +102,16 @@ expect_line "$out" '^6 stages: 1 passed, 1 failed, 2 skipped, 1 not run, 1 pendi
   stage_summary
 ) >"$work/pass.out" 2>&1 || failure "a run without a failed stage: summary exit $?, expected 0"
 
-((fail == 0)) && echo "stages: lines, summary and exit status; failing tests and their output from a ctest log"
+# The stages the README names are those scripts/test.sh plans, in that order,
+# and its example lines count them.
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+planned=$(sed -n 's/^stage_plan //p' "$root/scripts/test.sh")
+listed=$(sed -n '/^It runs [a-z]* stages one after another/,/each starting/p' "$root/README.md" |
+  grep -o '`[^`]*`' | tr -d '`' | paste -sd' ')
+[[ -n $planned && $planned == "$listed" ]] ||
+  failure "README.md names the stages '$listed', scripts/test.sh plans '$planned'"
+count=$(wc -w <<<"$planned")
+grep -Eq "^    \[2/$count\] " "$root/README.md" || failure "README.md's example lines do not count $count stages"
+
+((fail == 0)) && echo "stages: lines, summary and exit status; failing tests and their output from a ctest log; the README's stages"
 exit $fail
