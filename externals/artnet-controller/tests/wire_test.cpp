@@ -188,6 +188,8 @@ TEST_F(Wire, StartAddressChangesApplyFromTheNextSend) {
 TEST_F(Wire, DestinationFollowsUnicastIp) {
     UdpCapture third("127.0.0.3");
     auto [box, probe] = createProbed(0);
+    const std::vector<Frame> before = probe.expectNoOutput();
+    ASSERT_EQ(before.size(), 1u);
     box->set_attr("unicast_ip", atoms("127.0.0.3"));
     box->send_bang();
     box->set_attr("unicast_ip", atoms("nonsense"));  // keeps 127.0.0.3
@@ -195,13 +197,14 @@ TEST_F(Wire, DestinationFollowsUnicastIp) {
     const std::vector<Frame> moved = third.take(2);
     ASSERT_EQ(moved.size(), 2u);
     // Neither went to 127.0.0.2: the output made once the address is back is
-    // the next frame there.
+    // the next frame there, and it continues the Sequence the process last
+    // sent there, the box's own frame from before the move.
     box->set_attr("unicast_ip", atoms("127.0.0.2"));
     box->send("set", atoms(9));
     box->send_bang();
     const std::vector<Frame> back = capture->take(1);
     ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].sequence, nextSequence(moved[1].sequence));
+    EXPECT_EQ(back[0].sequence, nextSequence(before[0].sequence));
     EXPECT_EQ(back[0].data[0], 9);
 }
 
