@@ -195,9 +195,10 @@ def macho_debug(slice_data):
             segname = slice_data[at + 8:at + 24].rstrip(b"\0").decode()
             nsects = struct.unpack_from("<I", slice_data, at + 64)[0]
             for s in range(nsects):
-                sect = slice_data[at + 72 + 80 * s:at + 72 + 80 * s + 16].rstrip(b"\0").decode()
-                if segname == "__DWARF" or sect.startswith("__debug"):
-                    found.append(f"{segname},{sect}")
+                record = slice_data[at + 72 + 80 * s:at + 72 + 80 * (s + 1)]
+                sect, sect_segment = (record[i:i + 16].rstrip(b"\0").decode() for i in (0, 16))
+                if segname == "__DWARF" or sect_segment == "__DWARF" or sect.startswith("__debug"):
+                    found.append(f"{sect_segment},{sect}")
         elif cmd == 0x2:  # LC_SYMTAB: stabs (N_STAB bits) are the debug map
             symoff, nsyms = struct.unpack_from("<II", slice_data, at + 8)
             stabs = sum(1 for i in range(nsyms) if slice_data[symoff + 16 * i + 4] & 0xE0)

@@ -174,23 +174,19 @@ for preset in windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk; do
   fi
 done
 
-# The package as a release ships it: assembled from the SDK builds that the
-# Windows stages just tested.
-if [[ ! -d $sdk && ${CI:-} != true ]]; then
-  stage_skip package "no $sdk"
-elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ]]; then
-  stage_not_run package "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
-else
-  stage_run package "from the SDK builds" package_stage
-fi
-# The release ships the same SDK builds, stripped, with their symbols apart.
-if [[ ! -d $sdk && ${CI:-} != true ]]; then
-  stage_skip release "no $sdk"
-elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ]]; then
-  stage_not_run release "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
-else
-  stage_run release "scripts/release.sh and its check" release_stage
-fi
+# The package and the release ship the SDK builds that the Windows stages just
+# tested: they run once both passed.
+after_sdk_builds() {  # NAME WHAT FUNCTION
+  if [[ ! -d $sdk && ${CI:-} != true ]]; then
+    stage_skip "$1" "no $sdk"
+  elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ]]; then
+    stage_not_run "$1" "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
+  else
+    stage_run "$@"
+  fi
+}
+after_sdk_builds package "from the SDK builds" package_stage
+after_sdk_builds release "scripts/release.sh and its check" release_stage
 
 stage_summary "$sdk_line" "logs: build/logs/"
 status=$?

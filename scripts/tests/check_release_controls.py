@@ -23,8 +23,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 CHECK = os.path.join(ROOT, "scripts", "check-release.py")
 
 
-def rewrite(path, change):
-    """Rewrites the archive at path with change(name, data) -> data or None (left out)."""
+def rewrite(path, change, added=None):
+    """Rewrites the archive at path with change(name, data) -> data or None (left out), and the
+    entries of added (name -> bytes) put in."""
     with zipfile.ZipFile(path) as z:
         entries = [(i, z.read(i)) for i in z.infolist()]
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -32,6 +33,29 @@ def rewrite(path, change):
             data = change(info.filename, data)
             if data is not None:
                 z.writestr(info, data)
+        for name, data in (added or {}).items():
+            z.writestr(name, data)
+
+
+def universal_binary(work, debug):
+    """A universal x86_64 and arm64 Mach-O file made by clang and llvm-lipo, with or without
+    debug information: what a macOS build's bundle binary holds, as far as the check reads it."""
+    source = os.path.join(work, "bundle.c")
+    open(source, "w").write("int ext_main(void *r) { return r != 0; }\n")
+    slices = []
+    for target in ("x86_64-apple-macos10.11", "arm64-apple-macos11.0"):
+        out = os.path.join(work, f"{target}{'-g' if debug else ''}.o")
+        subprocess.run(["clang", "-target", target, *(["-g"] if debug else []), "-c", source, "-o", out], check=True)
+        slices.append(out)
+    lipo = shutil.which("llvm-lipo-14") or shutil.which("llvm-lipo")
+    out = os.path.join(work, f"universal{'-g' if debug else ''}")
+    subprocess.run([lipo, "-create", *slices, "-output", out], check=True)
+    return open(out, "rb").read()
+
+
+def with_macos_bundle(info):
+    info["os"]["macintosh"] = {"min_version": "10.11", "platform": ["x64", "aarch64"]}
+    info["description"] = info["description"].replace(" For Windows only: this package holds no macOS bundles.", "")
 
 
 def entry(name, new):
@@ -64,9 +88,21 @@ def main(argv):
     with zipfile.ZipFile(os.path.join(release, symbols)) as z:
         other_debug = z.read("zel.artnet/externals/zel.artnet.in.mxe64.debug")
 
-    # (what, archive, change, the fault the check must name); None: the release as made.
+    work = tempfile.mkdtemp()
+    bundle = "zel.artnet/externals/qz.set-matrix.mxo/Contents/MacOS/qz.set-matrix"
+    stripped_bundle = {bundle: universal_binary(work, debug=False)}
+    debug_bundle = {bundle: universal_binary(work, debug=True)}
+    shutil.rmtree(work)
+
+    # (what, archive, change, entries added, the fault the check must name); None: it passes.
     cases = [
-        ("the release as made", None, None, None),
+        ("the release as made", None, None, None, None),
+        ("the release with a universal macOS bundle", package, info_json(with_macos_bundle), stripped_bundle, None),
+        ("a macOS bundle with debug information", package, info_json(with_macos_bundle), debug_bundle,
+         "qz.set-matrix.mxo (aarch64): not stripped: __DWARF,__debug_abbrev"),
+        ("a macOS bundle that package-info.json leaves out", package, lambda n, d: d, stripped_bundle,
+         "os lists"),
+    ] + [(what, archive, change, None, expected) for what, archive, change, expected in [
         ("a binary with its debug information", package,
          entry("zel.artnet/externals/zel.artnet.in.mxe64", unstripped), "zel.artnet.in.mxe64: not stripped"),
         ("symbols of another binary", symbols,
@@ -86,16 +122,16 @@ def main(argv):
         ("no notice for winpthreads", package, drop_notice("winpthreads"), "no section for winpthreads"),
         ("no notice for Min-API", package, drop_notice("Min-API"), "no section for Min-API"),
         ("a stale checksum", "SHA256SUMS", None, "SHA256SUMS:"),
-    ]
+    ]]
     failed = 0
-    for what, archive, change, expected in cases:
+    for what, archive, change, added, expected in cases:
         with tempfile.TemporaryDirectory() as work:
             copy = os.path.join(work, "release")
             shutil.copytree(release, copy)
             if archive == "SHA256SUMS":
                 rewrite(os.path.join(copy, package), lambda n, d: d)
             elif archive:
-                rewrite(os.path.join(copy, archive), change)
+                rewrite(os.path.join(copy, archive), change, added)
                 with open(os.path.join(copy, "SHA256SUMS"), "w") as sums:
                     for name in (package, symbols):
                         digest = hashlib.sha256(open(os.path.join(copy, name), "rb").read()).hexdigest()
@@ -112,7 +148,9 @@ def main(argv):
                 print(f"FAIL: {what}: the check should say it {want}; exit {run.returncode}:\n{output}")
     if failed:
         return 1
-    print(f"check-release: passes the release as made and names each of {len(cases) - 1} faults put into copies")
+    faults = sum(1 for case in cases if case[-1] is not None)
+    print(f"check-release: passes the release as made (also with a macOS bundle) and names each of {faults} "
+          "faults put into copies")
     return 0
 
 
