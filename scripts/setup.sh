@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build clang libclang-rt-14-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-dev
-          tshark iproute2 util-linux ola python3 zip)
+          tshark iproute2 util-linux ola python3 zip llvm-14)
 if [[ "${ZEL_NO_WINDOWS:-0}" != 1 ]]; then
   packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386
              binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)

@@ -92,7 +92,9 @@ def main():
                 windows_only = "macintosh" not in expected_os
                 if windows_only != ("Windows only" in info["description"]):
                     problems.append(f"description says Windows only: {not windows_only}: {info['description']}")
-                if "@ZEL_" in readme or ("macOS" in readme.split("## Install")[0]) == windows_only:
+                head = readme.split("## Install")[0]
+                if "@ZEL_" in head or ("Windows only" in head) != windows_only or \
+                        (not windows_only and "macOS" not in head):
                     problems.append("README's platform line: " + readme.split("## Install")[0])
                 for name in ("LICENSE", "THIRD-PARTY-NOTICES", "CHANGELOG.md", "icon.png"):
                     if not os.path.isfile(os.path.join(package, name)):
