@@ -10,7 +10,8 @@ report would meet it:
   field, an "os" entry for exactly the platforms whose binaries are inside, and
   a description that names every object inside and no other;
 - every binary is stripped: a Windows one has no symbol table and no debug
-  sections, a macOS one no debug sections and no debug map; the Windows x64
+  sections, yet exports its entry point alone and keeps its base relocations;
+  a macOS one has no debug sections and no debug map; the Windows x64
   externals together stay under 4 MB;
 - each Windows binary's debug link names its .debug file in the symbols
   archive, with that file's CRC, and both carry the same build id; the .debug
@@ -125,6 +126,15 @@ def check_windows(name, data, debug_data, workdir):
     debug_sections = [s for s in sections if s.startswith(".debug") or s.startswith("/")]
     if debug_sections:
         fault(f"{name}: not stripped, it has the debug sections {' '.join(debug_sections)}")
+    # What Max needs of it, kept through the strip: its entry point and its base relocations.
+    entry = "ext_main" if name.startswith("qz.") else "main"
+    dump = objdump(name, ["-p"], path)
+    table = dump.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0] if "[Ordinal/Name Pointer] Table" in dump else ""
+    exports = re.findall(r"\[\s*\d+\]\s+(\S+)", table)
+    if exports != [entry]:
+        fault(f"{name}: exports {exports}, Max calls {entry}")
+    if ".reloc" not in sections:
+        fault(f"{name}: no base relocations (.reloc): it loads only at its preferred address")
     bid = build_id(name, path)
     if not bid:
         fault(f"{name}: no build id (CodeView record) to match a crash with its symbols")

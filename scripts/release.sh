@@ -100,6 +100,13 @@ manifest=$symbols/zel.artnet-$version-symbols.txt
   echo "Unzipped over the package, each .debug file lies beside its binary, whose debug link names it."
   echo
 } >"$manifest"
+# A PE file's import and export tables, as objdump prints them.
+loader_tables() {  # TRIPLE FILE
+  "$1-objdump" -p "$2" | awk '/^The Import Tables/ { on = 1 }
+    on { print }
+    on && /^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+    names && /^$/ { exit }'
+}
 unstripped=0
 stripped=0
 for binary in "$stage"/zel.artnet/externals/*.mxe64 "$stage"/zel.artnet/externals/*.mxe; do
@@ -114,6 +121,11 @@ for binary in "$stage"/zel.artnet/externals/*.mxe64 "$stage"/zel.artnet/external
   "$triple-objcopy" --only-keep-debug "$binary" "$symbols/zel.artnet/externals/$name.debug"
   "$triple-strip" --strip-all "$binary"
   "$triple-objcopy" "--add-gnu-debuglink=$symbols/zel.artnet/externals/$name.debug" "$binary"
+  # The strip leaves what the loader reads alone: the same exports and imports.
+  original=$(dirname "$(grep -l "^$name:" build/windows-*-sdk/externals/*.headers | head -1)")/$name
+  if ! cmp -s <(loader_tables "$triple" "$original") <(loader_tables "$triple" "$binary"); then
+    fail "$name: stripping changed its import or export tables"
+  fi
   after=$(stat -c %s "$binary")
   unstripped=$((unstripped + before))
   stripped=$((stripped + after))

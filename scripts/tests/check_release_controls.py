@@ -76,6 +76,14 @@ def drop_notice(heading):
     return entry("zel.artnet/THIRD-PARTY-NOTICES", lambda data: pattern.sub("", data.decode()).encode())
 
 
+def without_relocations(data):
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "binary.mxe64")
+        open(path, "wb").write(data)
+        subprocess.run(["x86_64-w64-mingw32-objcopy", "-R", ".reloc", path], check=True)
+        return open(path, "rb").read()
+
+
 def unstripped(data):
     return open(os.path.join(ROOT, "build", "windows-x64-sdk", "externals", "zel.artnet.in.mxe64"), "rb").read()
 
@@ -105,6 +113,9 @@ def main(argv):
     ] + [(what, archive, change, None, expected) for what, archive, change, expected in [
         ("a binary with its debug information", package,
          entry("zel.artnet/externals/zel.artnet.in.mxe64", unstripped), "zel.artnet.in.mxe64: not stripped"),
+        ("a binary without its base relocations", package,
+         entry("zel.artnet/externals/zel.artnet.nodes.mxe64", without_relocations),
+         "zel.artnet.nodes.mxe64: no base relocations"),
         ("symbols of another binary", symbols,
          entry("zel.artnet/externals/zel.artnet.controller.mxe64.debug", lambda d: other_debug),
          "the symbols belong to another build"),
