@@ -10,8 +10,10 @@
 #
 # Builds one Max external as a loadable module named after its Max class, the way
 # Max finds it: <class>.so here, <class>.mxe64 on Windows x64, <class>.mxe on
-# Windows 32-bit. Only the entry point is exported.
+# Windows 32-bit, the bundle <class>.mxo on macOS (cmake/ZelMacosBundle.cmake).
+# Only the entry point is exported.
 include(ZelMaxSdk)
+include(ZelMacosBundle)
 
 function(zel_add_external target)
   cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES;LIBRARIES" ${ARGN})
@@ -71,10 +73,7 @@ function(zel_add_external_variant target kind)
       endif()
     endif()
   elseif(APPLE)
-    # A loadable bundle <class>.mxo for Intel Macs, whose Max API calls the
-    # host resolves by name when it loads it.
-    set_target_properties(${target} PROPERTIES BUNDLE ON BUNDLE_EXTENSION "mxo" OSX_ARCHITECTURES x86_64)
-    target_link_options(${target} PRIVATE -undefined dynamic_lookup)
+    zel_macos_bundle(${target} "${ARG_CLASS}" "${ARG_ENTRY}" "${kind}")
   else()
     set_target_properties(${target} PROPERTIES SUFFIX ".so")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map")
@@ -87,6 +86,12 @@ function(zel_add_external_variant target kind)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/externals")
   # Which headers the file was built against, for the package step to say.
-  file(GENERATE OUTPUT "$<TARGET_FILE:${target}>.headers"
-       CONTENT "$<TARGET_FILE_NAME:${target}>: built against ${headers}\n")
+  if(APPLE)
+    set(note "$<TARGET_BUNDLE_DIR:${target}>.headers")
+    set(name "$<TARGET_BUNDLE_DIR_NAME:${target}>")
+  else()
+    set(note "$<TARGET_FILE:${target}>.headers")
+    set(name "$<TARGET_FILE_NAME:${target}>")
+  endif()
+  file(GENERATE OUTPUT "${note}" CONTENT "${name}: built against ${headers}\n")
 endfunction()

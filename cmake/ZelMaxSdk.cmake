@@ -30,6 +30,8 @@ if(NOT MAX_SDK_DIR AND NOT MIN_API_DIR)
   return()
 endif()
 
+include(ZelMacosMaxNames)
+
 # Max runs on Windows and macOS; the SDK has nothing to link for anything else,
 # and a link would only end in undefined references.
 if(NOT WIN32 AND NOT APPLE)
@@ -90,6 +92,24 @@ function(zel_sdk_interface target support)
   target_include_directories(${target} SYSTEM INTERFACE
     "${support}/max-includes" "${support}/msp-includes" "${support}/jit-includes")
   target_compile_definitions(${target} INTERFACE ${_zel_sdk_definitions})
+  # The 64-bit object_method counts its arguments through SDK macros whose
+  # "..." is always left empty; clang's -Wpedantic names every one of our calls
+  # for that GNU extension, which is the SDK's own doing, not the call's.
+  target_compile_options(${target} INTERFACE
+    "$<$<COMPILE_LANG_AND_ID:CXX,Clang,AppleClang>:-Wno-gnu-zero-variadic-macro-arguments>")
+  if(APPLE)
+    # The Max names, left undefined by name for the host to bind at load
+    # (cmake/ZelMacosMaxNames.cmake). Linked directly by ld64 in the cross
+    # build, through the compiler driver on a Mac.
+    if(ZEL_MACOS_DIRECT_LINK)
+      set(prefix "")
+    else()
+      set(prefix "-Wl,")
+    endif()
+    set(rsp "${CMAKE_BINARY_DIR}/${target}.max-names.rsp")
+    zel_macos_max_names("${rsp}" "${support}" "${prefix}")
+    target_link_options(${target} INTERFACE "@${rsp}")
+  endif()
   if(MINGW)
     # MinGW's DLL start-up code calls DllMain and takes the first definition
     # the link meets; the SDK's import libraries export Max's own (MaxAudio.lib
@@ -114,6 +134,17 @@ if(TARGET zel_min_sdk)
   add_library(zel::min_sdk ALIAS zel_min_sdk)
   target_include_directories(zel_min_sdk SYSTEM INTERFACE "${MIN_API_DIR}/include" "${_zel_min_base}/c74support")
   target_compile_definitions(zel_min_sdk INTERFACE C74_MIN_API)
+  if(APPLE AND ZEL_MACOS_MIN_OS)
+    # The kit's readerwriterqueue.h includes CoreFoundation only to learn the
+    # deployment target (aligned new came with 10.14); the cross build has no
+    # frameworks, and knows the target, so it gives the answer itself.
+    if(ZEL_MACOS_MIN_OS VERSION_LESS 10.14)
+      target_compile_definitions(zel_min_sdk INTERFACE "MOODYCAMEL_MAYBE_ALIGN_TO_CACHELINE=")
+    else()
+      target_compile_definitions(zel_min_sdk INTERFACE
+        "MOODYCAMEL_MAYBE_ALIGN_TO_CACHELINE=AE_ALIGN(MOODYCAMEL_CACHE_LINE_SIZE)")
+    endif()
+  endif()
   set(ZEL_EXTERNAL_HEADERS_MIN "Min-API, ${MIN_API_DIR}/include, with ${_zel_min_base}/c74support")
 else()
   # Min-API's max-sdk-base has 64-bit libraries only; the kit's object is not

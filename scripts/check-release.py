@@ -38,7 +38,7 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CLASSES = ["zel.artnet.controller", "zel.artnet.in", "zel.artnet.nodes", "qz.set-matrix"]
+CLASSES = ["zel.artnet.controller", "zel.artnet.in", "zel.artnet.nodes", "zel.artnet.timecode", "qz.set-matrix"]
 X64_LIMIT = 4_000_000
 faults = []
 

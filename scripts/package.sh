@@ -6,9 +6,12 @@
 # windows-x64 and windows-x86). With MAX_SDK_DIR and/or MIN_API_DIR set they are
 # built from Cycling '74's SDK instead (presets windows-x64-sdk and
 # windows-x86-sdk, with those folders; see docs/building.md), which is what a
-# release ships. Either way the run says which headers each binary was built
-# against. Fails when a deliverable is missing; without the MinGW cross
-# compilers it says so and stops.
+# release ships; the package then also holds the macOS bundles, built and
+# checked by scripts/test-macos.sh (from ZEL_SDK_DIR, default ../shared/sdk),
+# unless ZEL_NO_MACOS=1 or the macOS toolchain is missing (CI=true: a failure).
+# package-info.json names only the platforms whose binaries went in. Either way
+# the run says which headers each binary was built against. Fails when a
+# deliverable is missing; without the MinGW cross compilers it says so and stops.
 set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "$0")/.."
@@ -43,9 +46,21 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
+# The macOS bundles go in only from the SDK, and only once the checker passed them.
+macos_dir=""
+if ((${#sdk_args[@]})) && [[ ${ZEL_NO_MACOS:-0} != 1 ]]; then
+  echo "=== macos-sdk: configure, build, check"
+  scripts/test-macos.sh
+  if [[ $(cat build/macos-summary.txt) == "macos: ok,"* ]]; then
+    macos_dir=$PWD/build/macos-sdk/externals
+  fi
+fi
+[[ -n $macos_dir ]] || echo "package: no macOS bundles in this package"
+
 echo "=== package"
 cmake --preset default \
   "-DZEL_PACKAGE_WINDOWS_X64_DIR=$PWD/build/${presets[0]}/externals" \
-  "-DZEL_PACKAGE_WINDOWS_X86_DIR=$PWD/build/${presets[1]}/externals" >/dev/null
+  "-DZEL_PACKAGE_WINDOWS_X86_DIR=$PWD/build/${presets[1]}/externals" \
+  "-DZEL_PACKAGE_MACOS_DIR=$macos_dir" >/dev/null
 ZEL_PACKAGE_REQUIRE_ALL=1 cmake --build --preset default --target max_package
 echo "package: build/default/package/zel.artnet"

@@ -16,13 +16,13 @@
 # here, but its headers are not Max's, and a binary built on them is not what Max was made to
 # load. Each Windows binary keeps a build id and gets a debug link to its .debug file.
 #
-# The macOS bundles, where a macOS build made them (ZEL_MACOS_DIR, default
-# build/macos-sdk/externals/*.mxo), go in as they are: they are signed, and that build makes
-# them without debug information; a <bundle>.dSYM beside one goes into the symbols archive.
-# Without them the package says that it is for Windows only.
+# The macOS bundles (preset macos-sdk, built and checked by scripts/test-macos.sh; or those in
+# ZEL_MACOS_DIR) go in as they are: they are signed, and that build makes them without debug
+# information; a <bundle>.dSYM beside one goes into the symbols archive. Without them (no macOS
+# toolchain, ZEL_NO_MACOS=1) the package says that it is for Windows only.
 #
 #   ZEL_SDK_DIR     Cycling '74's SDK (default ../shared/sdk)
-#   ZEL_MACOS_DIR   the macOS bundles (default build/macos-sdk/externals)
+#   ZEL_MACOS_DIR   the macOS bundles (default: the macos-sdk build's, once checked)
 #   ZEL_JOBS        build jobs (default: nproc, at most 8)
 #   SOURCE_DATE_EPOCH  the time stamp of every archived file (default: the last commit's)
 #
@@ -47,7 +47,6 @@ fi
 
 scripts/setup.sh
 jobs=${ZEL_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
-macos_dir=$(absolute "${ZEL_MACOS_DIR:-$PWD/build/macos-sdk/externals}")
 out=$PWD/build/release
 presets=(windows-x64-sdk windows-x86-sdk)
 # The presets find the SDK in ../shared/sdk themselves; another folder is
@@ -67,6 +66,20 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
 done
 
+# The macOS bundles go in only once our checker passed them (as for scripts/package.sh),
+# or from the folder that ZEL_MACOS_DIR names.
+macos_dir=""
+if [[ -n ${ZEL_MACOS_DIR:-} ]]; then
+  macos_dir=$(absolute "$ZEL_MACOS_DIR")
+elif [[ ${ZEL_NO_MACOS:-0} != 1 ]]; then
+  echo "=== macos-sdk: configure, build, check"
+  ZEL_SDK_DIR=$sdk scripts/test-macos.sh
+  if [[ $(cat build/macos-summary.txt) == "macos: ok,"* ]]; then
+    macos_dir=$PWD/build/macos-sdk/externals
+  fi
+fi
+[[ -n $macos_dir ]] || echo "release: no macOS bundles in this release: the package says it is for Windows only"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-x64-sdk/CMakeCache.txt)
 [[ -n $version ]] || fail "no project version in build/windows-x64-sdk/CMakeCache.txt"
 grep -Eq "^## ${version//./\\.}\$" CHANGELOG.md ||
@@ -84,7 +97,7 @@ stage=$out/stage
 symbols=$out/symbols
 mkdir -p "$stage" "$symbols/zel.artnet/externals"
 macos_args=()
-if compgen -G "$macos_dir/*.mxo" >/dev/null; then
+if [[ -n $macos_dir ]]; then
   macos_args=("-DMACOS_DIR=$macos_dir")
 fi
 echo "=== package $version"

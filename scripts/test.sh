@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite, one stage after another: the native build,
 # the sanitizer builds, a bounded fuzzing run, the Windows builds under Wine
-# (with Cycling '74's SDK also the builds from it), the package from the SDK
-# builds and the release made from them, checked. Each stage starts with one
-# line and ends with one (result and time); a failing stage shows the end of
-# its log or its failing tests and the run goes on (only the package and the
-# release wait on the SDK builds). The summary at the end lists every stage;
-# the exit status is non-zero when one failed. Nothing the run starts outlives
-# it (scripts/lib/run-scope.sh).
+# (with Cycling '74's SDK also the builds from it), the macOS bundles from the
+# SDK with their checker, the package from the SDK builds and the release made
+# from them, checked. Each stage starts with one line and ends with one (result
+# and time); a failing stage shows the end of its log or its failing tests and
+# the run goes on (only the package and the release wait on the SDK builds).
+# The summary at the end lists every stage; the exit status is non-zero when
+# one failed. Nothing the run starts outlives it (scripts/lib/run-scope.sh).
 #
 #   ZEL_SDK_DIR           Cycling '74's SDK (default ../shared/sdk); without it the
 #                         SDK stages are skipped, and under CI=true they fail
@@ -103,12 +103,7 @@ windows_stage() {  # LOG PRESET
   ZEL_WINDOWS_PRESETS=$preset logged "$log" scripts/test-windows.sh || rc=$?
   line=$(cat "$summary" 2>/dev/null)
   line=${line#"$preset: "}
-  if [[ $line == skipped* ]]; then
-    STAGE_NOTE=$line
-    ((rc == 0)) && return 2
-    STAGE_NOTE+=", which CI does not allow"
-    return 1
-  fi
+  stage_skip_result "$line" "$rc" || return
   if [[ $line == *FAILED* ]]; then
     STAGE_NOTE="$line, see $log"
     show_tail "$log"
@@ -119,14 +114,34 @@ windows_stage() {  # LOG PRESET
   return 0
 }
 
+# The macOS bundles, cross-built from the SDK, and what our checker says of
+# them and of the bundles it must refuse (scripts/test-macos.sh).
+macos_stage() {  # LOG
+  local log=$1 rc=0 line summary=build/macos-summary.txt
+  rm -f "$summary"
+  ZEL_SDK_DIR=$sdk logged "$log" scripts/test-macos.sh || rc=$?
+  line=$(cat "$summary" 2>/dev/null)
+  line=${line#"macos: "}
+  stage_skip_result "$line" "$rc" || return
+  if ((rc != 0)) || [[ $line != ok,* ]]; then
+    STAGE_NOTE="${line:-no result, test-macos.sh exit $rc}, see $log"
+    show_tail "$log"
+    return 1
+  fi
+  STAGE_NOTE=${line#ok, }
+}
+
 package_stage() {  # LOG
-  local log=$1 dir=build/default/package/zel.artnet
-  if ! MAX_SDK_DIR=$sdk/max-sdk-8.0.3 MIN_API_DIR=$sdk/min-api logged "$log" scripts/package.sh; then
+  local log=$1 dir=build/default/package/zel.artnet windows macos
+  if ! MAX_SDK_DIR=$sdk/max-sdk-8.0.3 MIN_API_DIR=$sdk/min-api ZEL_SDK_DIR=$sdk \
+    logged "$log" scripts/package.sh; then
     STAGE_NOTE="package.sh failed, see $log"
     show_tail "$log"
     return 1
   fi
-  STAGE_NOTE="$(find "$dir/externals" -type f 2>/dev/null | wc -l) externals in $dir, from the SDK builds"
+  windows=$(find "$dir/externals" -maxdepth 1 -name '*.mxe*' 2>/dev/null | wc -l)
+  macos=$(find "$dir/externals" -maxdepth 1 -name '*.mxo' 2>/dev/null | wc -l)
+  STAGE_NOTE="$windows Windows externals and $macos macOS bundles in $dir, from the SDK builds; os: $(package_os "$dir/package-info.json")"
 }
 
 # The release from the same SDK builds: scripts/release.sh, then its check and
@@ -143,7 +158,15 @@ release_stage() {  # LOG
   STAGE_NOTE="$(ls build/release/*-symbols.zip | sed 's|.*/||; s|-symbols||'): $(grep -o '[0-9]* Windows binaries ([0-9]* bytes x64)' "$log" | tail -1), stripped, symbols matched"
 }
 
-stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk package release
+# The platforms that package-info.json names: "windows x64 ia32, macintosh x64 aarch64".
+package_os() {  # FILE
+  python3 -c 'import json, sys
+os_ = json.load(open(sys.argv[1])).get("os", {})
+print(", ".join(" ".join([k] + v.get("platform", [])) for k, v in os_.items()) or "none")' "$1" 2>/dev/null ||
+    echo "unreadable"
+}
+
+stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk macos-sdk package release
 
 for preset in default asan tsan; do
   stage_run "$preset" "configure, build and tests" native_stage "$preset"
@@ -174,13 +197,23 @@ for preset in windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk; do
   fi
 done
 
-# The package and the release ship the SDK builds that the Windows stages just
-# tested: they run once both passed.
+if [[ -d $sdk ]]; then
+  stage_run macos-sdk "cross build of the bundles, checker with its negative controls" macos_stage
+elif [[ ${CI:-} == true ]]; then
+  stage_fail macos-sdk "no $sdk, which CI requires"
+else
+  stage_skip macos-sdk "no $sdk"
+fi
+
+# The package and the release ship the SDK builds that the Windows and macOS
+# stages just tested: they run once those passed. Without the macOS toolchain
+# (a skipped macos-sdk) they hold the Windows externals only, and say so.
 after_sdk_builds() {  # NAME WHAT FUNCTION
   if [[ ! -d $sdk && ${CI:-} != true ]]; then
     stage_skip "$1" "no $sdk"
-  elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ]]; then
-    stage_not_run "$1" "needs windows-x64-sdk ($(stage_status windows-x64-sdk)) and windows-x86-sdk ($(stage_status windows-x86-sdk))"
+  elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ||
+    $(stage_status macos-sdk) == failed ]]; then
+    stage_not_run "$1" "needs windows-x64-sdk ($(stage_status windows-x64-sdk)), windows-x86-sdk ($(stage_status windows-x86-sdk)) and macos-sdk ($(stage_status macos-sdk)) to pass"
   else
     stage_run "$@"
   fi

@@ -1,9 +1,11 @@
 // Creation and freeing of a zel.artnet.controller box.
 
 #include "artnet_controller.h"
+#include "box_creation.h"
 
 #include <exception>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -35,6 +37,8 @@ bool connect(t_artnet_controller *x) {
         zelartnet::EngineShare share = zelartnet::joinEngine();
         x->core = std::move(share.core);
         x->controller = std::move(share.controller);
+        const std::string notice = zelartnet::takeSocketNotice(*x->core);
+        if (!notice.empty()) object_warn(&x->header, "%s", notice.c_str());
         return true;
     } catch (const zelartnet::EngineSocketError &e) {
         object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s", e.what());
@@ -80,16 +84,9 @@ bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_controller *>(object_alloc(artnet_controller_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-    bool made = false;
-    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
-        // Runs artnet_controller_free, which copes with whatever was made.
-        freeobject(&x->header);
-        return nullptr;
-    }
-    return x;
+    return zelexternals::createBox<t_artnet_controller>(
+        artnet_controller_class(), constructMembers,
+        [&](t_artnet_controller *x) { return setUp(x, argc, argv); });
 }
 
 void artnet_controller_free(t_artnet_controller *x) {

@@ -1,6 +1,7 @@
 // Creation and freeing of a zel.artnet.in box.
 
 #include "artnet_in.h"
+#include "box_creation.h"
 
 #include "engine_link.h"
 #include "universe_store.h"
@@ -69,22 +70,16 @@ bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
         object_error(&x->header, "%s", error.c_str());
         return false;
     }
+    const std::string notice = x->link->takeSocketNotice();
+    if (!notice.empty()) object_warn(&x->header, "%s", notice.c_str());
     return true;
 }
 
 }  // namespace
 
 void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_in *>(object_alloc(artnet_in_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-    bool made = false;
-    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
-        // Runs artnet_in_free, which copes with whatever was made.
-        freeobject(&x->header);
-        return nullptr;
-    }
-    return x;
+    return zelexternals::createBox<t_artnet_in>(artnet_in_class(), constructMembers,
+                                                [&](t_artnet_in *x) { return setUp(x, argc, argv); });
 }
 
 void artnet_in_free(t_artnet_in *x) {

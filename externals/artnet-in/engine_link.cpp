@@ -55,6 +55,10 @@ EngineLink::EngineLink(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) 
 
 EngineLink::~EngineLink() = default;
 
+std::string EngineLink::takeSocketNotice() {
+    return zelartnet::takeSocketNotice(parts_->share->core());
+}
+
 std::unique_ptr<EngineLink> EngineLink::connect(std::shared_ptr<UniverseStore> store, std::string *error) {
     std::string reason;
     auto parts = std::make_unique<Parts>();

@@ -24,6 +24,10 @@ public:
     EngineLink(const EngineLink &) = delete;
     EngineLink &operator=(const EngineLink &) = delete;
 
+    // The engine's word on its socket for the console, given to the first box
+    // of an engine only (zelartnet::takeSocketNotice); empty otherwise.
+    std::string takeSocketNotice();
+
 private:
     struct Parts;
     explicit EngineLink(std::unique_ptr<Parts> parts);

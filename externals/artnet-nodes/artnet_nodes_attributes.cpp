@@ -5,26 +5,15 @@
 // clocks take to read them.
 
 #include "artnet_nodes.h"
-#include "atom_text.h"
 #include "attribute_table.h"
+#include "destination_settings.h"
 #include "number_setting.h"
 
-#include "artnet/engine/ipv4_address.h"
-
 #include <cstddef>
-#include <string>
 
 namespace {
 
 using Guard = std::lock_guard<std::mutex>;
-
-bool hasValue(long argc, t_atom *argv) {
-    return argc > 0 && argv;
-}
-
-void grey(t_artnet_nodes *x, const char *name, bool disabled) {
-    object_attr_setdisabled(&x->header, gensym(name), disabled ? 1 : 0);
-}
 
 t_max_err timeout_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
     t_atom_long ms = 0;
@@ -46,42 +35,6 @@ t_max_err auto_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
     return MAX_ERR_NONE;
 }
 
-t_max_err unicast_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
-    bool on = false;
-    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
-    {
-        Guard guard(x->mutex);
-        x->unicast = on ? 1 : 0;
-    }
-    // Only the setting that applies stays editable in the inspector.
-    grey(x, "unicast_ip", !on);
-    grey(x, "alt_broadcast_ip", on);
-    return MAX_ERR_NONE;
-}
-
-t_max_err unicast_ip_set(t_artnet_nodes *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const std::string text = zelexternals::atomText(argv);
-    zelartnet::Ipv4Address address;
-    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
-        // The previous address stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text.c_str());
-        return MAX_ERR_NONE;
-    }
-    Guard guard(x->mutex);
-    x->unicast_ip = gensym(address.toString().c_str());
-    x->unicastAddress = address.toUint();
-    return MAX_ERR_NONE;
-}
-
-t_max_err alt_broadcast_ip_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
-    bool on = false;
-    if (!zelexternals::onOffSetting(&x->header, attr, argc, argv, &on)) return MAX_ERR_NONE;
-    Guard guard(x->mutex);
-    x->alt_broadcast_ip = on ? 1 : 0;
-    return MAX_ERR_NONE;
-}
-
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_nodes>;
 
 using zelexternals::atEdge;
@@ -92,11 +45,12 @@ const AttributeDeclaration attributes[] = {
     {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll), nullptr,
      atEdge<auto_set>},
     {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), nullptr,
-     atEdge<unicast_set>},
+     atEdge<zelexternals::unicastSetting<t_artnet_nodes>>},
     {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_nodes, unicast_ip),
-     nullptr, atEdge<unicast_ip_set>},
+     nullptr, atEdge<zelexternals::unicastIpSetting<t_artnet_nodes>>},
     {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr, atEdge<alt_broadcast_ip_set>},
+     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr,
+     atEdge<zelexternals::altBroadcastSetting<t_artnet_nodes>>},
 };
 
 }  // namespace

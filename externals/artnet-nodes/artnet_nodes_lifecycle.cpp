@@ -1,13 +1,14 @@
 // Creation and freeing of a zel.artnet.nodes box.
 
 #include "artnet_nodes.h"
+#include "box_creation.h"
+#include "engine_connection.h"
 
 #include "engine_link.h"
 #include "node_store.h"
 
 #include <cstdint>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -55,18 +56,7 @@ bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
     x->outputQelem = qelem_new(x, zelexternals::asMethod<artnet_nodes_deliver>());
     x->pollSeed = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(x) >> 4) ^ 0x9E3779B9u;
 
-    try {
-        x->store = std::make_shared<zelartnet_nodes::NodeStore>();
-    } catch (const std::bad_alloc &) {
-        object_error(&x->header, "cannot allocate the node list");
-        return false;
-    }
-    std::string error;
-    x->link = zelartnet_nodes::EngineLink::connect(x->store, &error);
-    if (!x->link) {
-        object_error(&x->header, "%s", error.c_str());
-        return false;
-    }
+    if (!zelexternals::connectToEngine(&x->header, "node list", x->store, x->link)) return false;
     // `auto` last among the box's arguments would poll before the target is
     // known, so it applies once every argument has.
     applyDefaults(x);
@@ -79,16 +69,8 @@ bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_nodes_new(t_symbol *, long argc, t_atom *argv) {
-    auto *x = static_cast<t_artnet_nodes *>(object_alloc(artnet_nodes_class()));
-    if (!x) return nullptr;
-    constructMembers(x);
-    bool made = false;
-    if (!zelexternals::runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
-        // Runs artnet_nodes_free, which copes with whatever was made.
-        freeobject(&x->header);
-        return nullptr;
-    }
-    return x;
+    return zelexternals::createBox<t_artnet_nodes>(artnet_nodes_class(), constructMembers,
+                                                   [&](t_artnet_nodes *x) { return setUp(x, argc, argv); });
 }
 
 void artnet_nodes_free(t_artnet_nodes *x) {

@@ -31,6 +31,10 @@ public:
     EngineLink(const EngineLink &) = delete;
     EngineLink &operator=(const EngineLink &) = delete;
 
+    // The engine's word on its socket for the console, given to the first box
+    // of an engine only (zelartnet::takeSocketNotice); empty otherwise.
+    std::string takeSocketNotice();
+
     // Sends one ArtPoll from the engine's socket (port 6454, so that the nodes
     // answer to where the engine listens). Thread-safe; returns at once.
     void poll(const PollTarget &target);

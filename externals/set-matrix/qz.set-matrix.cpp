@@ -44,6 +44,7 @@ class qz_set_matrix : public object<qz_set_matrix> {
   attribute<numbers> kernel{this, "kernel", {1.0, 0.0, 0.0}, description{"init"}};
 
   function process = MIN_FUNCTION {
+    static_cast<void>(inlet);  // the object has one inlet: its number tells nothing
     const std::size_t kernel_size = kernel.get().size();  // read once per line
     if (args.size() < 2) return {};
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -93,12 +94,40 @@ TEST_F(PackageFiles, EachClassPostsItsOneLoadLine) {
         {"zel.artnet.controller", {"zel.artnet.controller V1.0 (03/2015) - zel.artnet package"}},
         {"zel.artnet.in", {"zel.artnet.in - zel.artnet package " ZEL_PROJECT_VERSION}},
         {"zel.artnet.nodes", {"zel.artnet.nodes - zel.artnet package " ZEL_PROJECT_VERSION}},
+        {"zel.artnet.timecode", {"zel.artnet.timecode - zel.artnet package " ZEL_PROJECT_VERSION}},
         {"qz.set-matrix", {}},
     };
     for (const std::string& name : classNames) {
         ASSERT_NO_FATAL_FAILURE(load(name));
         EXPECT_EQ(loadLines().at(name), expected.at(name)) << name;
     }
+}
+
+// Every Art-Net box is built on every platform, so every one that the package
+// documents must be among the externals this build makes, where the tests below
+// play its help patch and read its reference page; a box left out of the list
+// would ship with neither checked.
+TEST_F(PackageFiles, EveryArtNetBoxThePackageDocumentsIsBuiltAndChecked) {
+    const struct {
+        const char* folder;
+        const char* suffix;
+    } documents[] = {{"/help", ".maxhelp"}, {"/docs/refpages", ".maxref.xml"}};
+    int seen = 0;
+    for (const auto& d : documents) {
+        for (const auto& entry : std::filesystem::directory_iterator(packageDir + d.folder)) {
+            const std::string name = entry.path().filename().string();
+            const std::string suffix = d.suffix;
+            if (name.rfind("zel.artnet.", 0) != 0 || name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                continue;
+            }
+            ++seen;
+            const std::string className = name.substr(0, name.size() - suffix.size());
+            EXPECT_NE(std::find(classNames.begin(), classNames.end(), className), classNames.end())
+                << name << " documents " << className << ", which is not among this build's externals";
+        }
+    }
+    EXPECT_GT(seen, 0) << "no zel.artnet help patch or reference page in " << packageDir;
 }
 
 // ------------------------------------------------------------------ help patches
@@ -213,6 +242,12 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
         // Let the timed modes that the messages started run a few periods.
         host.clear_console();
         host.advance(100.0);
+        // What a box hears from the network comes on the engine's thread: it
+        // is waited for, up to 10 s of wall-clock time.
+        for (int turn = 0; turn < 2000 && box->events().empty(); ++turn) {
+            host.wait_for_main_work(5);
+            host.run_deferred();
+        }
         EXPECT_TRUE(errors().empty()) << errors().front().line();
         EXPECT_FALSE(box->events().empty()) << "the patch's messages made " << obj.text << " send nothing";
     }
@@ -228,6 +263,10 @@ TEST_P(HelpPatch, EveryObjectIsCreatedAndEveryConnectedMessageBoxWorks) {
         EXPECT_EQ(attrControls, 7) << "one attribute control per attribute";
     }
     if (helpClass == "zel.artnet.nodes") {
+        EXPECT_EQ(errorBoxes, 1);
+        EXPECT_EQ(attrControls, 5) << "one attribute control per attribute";
+    }
+    if (helpClass == "zel.artnet.timecode") {
         EXPECT_EQ(errorBoxes, 1);
         EXPECT_EQ(attrControls, 5) << "one attribute control per attribute";
     }

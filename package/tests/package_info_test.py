@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 CMAKE, SOURCE = sys.argv[1], sys.argv[2]
-CLASSES = ["zel.artnet.controller", "zel.artnet.in", "zel.artnet.nodes", "qz.set-matrix"]
+CLASSES = ["zel.artnet.controller", "zel.artnet.in", "zel.artnet.nodes", "zel.artnet.timecode", "qz.set-matrix"]
 X86_64, ARM64 = 0x01000007, 0x0100000C
 
 
@@ -42,10 +42,10 @@ def make(folder, names, mac=None):
 
 # (what, x64 files, x86 files, macOS bundles, their CPU types, expected os, objects named)
 CASES = [
-    ("both Windows builds", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES[:3]], [], None,
+    ("both Windows builds", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES[:4]], [], None,
      {"windows": ["x64", "ia32"]}, CLASSES),
     ("64-bit Windows only", [f"{c}.mxe64" for c in CLASSES], [], [], None, {"windows": ["x64"]}, CLASSES),
-    ("Windows and universal macOS bundles", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES[:3]],
+    ("Windows and universal macOS bundles", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES[:4]],
      [f"{c}.mxo" for c in CLASSES], [X86_64, ARM64], {"windows": ["x64", "ia32"], "macintosh": ["x64", "aarch64"]},
      CLASSES),
     ("one Intel bundle beside the 64-bit set-matrix", ["qz.set-matrix.mxe64"], [], ["qz.set-matrix.mxo"], [X86_64],

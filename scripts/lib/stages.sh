@@ -13,6 +13,11 @@
 #   stage_not_run NAME WHY        a stage left out because one it needs did not pass
 #   stage_fail NAME WHY           a stage that cannot run where it must (CI)
 #   stage_status NAME             passed, failed, skipped, not run or pending
+#   stage_skip_result LINE RC     for a stage whose script writes one summary
+#                                 LINE and exits RC: 2 when LINE says that it
+#                                 skipped, 1 when it skipped and exited non-zero
+#                                 (under CI=true a skip is a failure), 0 when
+#                                 it did not skip; a skip sets STAGE_NOTE
 #   stage_summary [LINE...]       the summary, with LINEs after the stages;
 #                                 returns 1 when a stage failed
 #
@@ -29,6 +34,14 @@ stage_plan() {
 }
 
 stage_status() { echo "${stage_result[$1]:-pending}"; }
+
+stage_skip_result() {
+  [[ $1 == skipped* ]] || return 0
+  STAGE_NOTE=$1
+  (($2 == 0)) && return 2
+  STAGE_NOTE+=", which CI does not allow"
+  return 1
+}
 
 # "[3/9] asan" for a planned stage.
 stage_label() {

@@ -102,16 +102,35 @@ expect_line "$out" '^6 stages: 1 passed, 1 failed, 2 skipped, 1 not run, 1 pendi
   stage_summary
 ) >"$work/pass.out" 2>&1 || failure "a run without a failed stage: summary exit $?, expected 0"
 
+# A stage's result from its script's summary line and exit status (the Windows
+# and macOS stages): a skip, a skip that CI refuses, and lines that are none.
+(
+  source "$lib/stages.sh"
+  while IFS='|' read -r line rc expected note; do
+    STAGE_NOTE=""
+    stage_skip_result "$line" "$rc"
+    got=$?
+    [[ $got == "$expected" && $STAGE_NOTE == "$note" ]] ||
+      echo "stage_skip_result '$line' $rc: $got, note '$STAGE_NOTE'; expected $expected, note '$note'"
+  done <<'EOF'
+skipped, missing zig (build/tools/zig)|0|2|skipped, missing zig (build/tools/zig)
+skipped, missing zig (build/tools/zig)|1|1|skipped, missing zig (build/tools/zig), which CI does not allow
+ok, 5 universal bundles pass the checker|0|0|
+FAILED: qz.set-matrix|1|0|
+386 tests, 4 skipped|0|0|
+EOF
+) >"$work/skip.out" 2>&1
+[[ -s $work/skip.out ]] && failure "$(cat "$work/skip.out")"
 # The stages the README names are those scripts/test.sh plans, in that order,
 # and its example lines count them.
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 planned=$(sed -n 's/^stage_plan //p' "$root/scripts/test.sh")
-listed=$(sed -n '/^It runs [a-z]* stages one after another/,/each starting/p' "$root/README.md" |
+listed=$(sed -n '/^It runs [a-z]* stages one after another/,/^$/p' "$root/README.md" |
   grep -o '`[^`]*`' | tr -d '`' | paste -sd' ')
 [[ -n $planned && $planned == "$listed" ]] ||
   failure "README.md names the stages '$listed', scripts/test.sh plans '$planned'"
 count=$(wc -w <<<"$planned")
 grep -Eq "^    \[2/$count\] " "$root/README.md" || failure "README.md's example lines do not count $count stages"
 
-((fail == 0)) && echo "stages: lines, summary and exit status; failing tests and their output from a ctest log; the README's stages"
+((fail == 0)) && echo "stages: lines, summary and exit status, skips from a script's summary line; failing tests and their output from a ctest log; the README's stages"
 exit $fail

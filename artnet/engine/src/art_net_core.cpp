@@ -4,6 +4,7 @@
 #include "artnet/engine/input_listener.h"
 #include "artnet/wire/packet.h"
 #include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/packet_art_timecode.h"
 #include "artnet/engine/process_core.h"
 
 #include <algorithm>
@@ -131,6 +132,17 @@ std::size_t ArtNetCore::inputListenerEntryCount() {
     return inputListeners_.size();
 }
 
+void ArtNetCore::offerTimecode(const Packet& packet, const DatagramSource& source) {
+    const auto* timecode = dynamic_cast<const PacketArtTimecode*>(&packet);
+    if (timecode == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
+        if (const std::shared_ptr<InputListener> listener = entry.lock()) {
+            listener->deliverTimecode(*timecode, source);
+        }
+    }
+}
+
 void ArtNetCore::handlePacket(Packet& packet) {
     handlePacket(packet, DatagramSource{});
 }
@@ -144,7 +156,10 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
         offerPollReply(packet, source);
         return;
     }
-    // ArtTimeCode is received and deliberately left alone.
+    if (packet.opCode == OpTimeCode) {
+        offerTimecode(packet, source);
+        return;
+    }
     if (packet.opCode != OpOutput) return;
     const auto* dmx = dynamic_cast<const PacketArtOutput*>(&packet);
     if (dmx == nullptr) return;

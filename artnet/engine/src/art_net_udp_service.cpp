@@ -2,6 +2,7 @@
 
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/parse_packet.h"
+#include "port_sharing.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
@@ -64,6 +65,13 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     socket_.open(udp::v4());
     socket_.set_option(asio::socket_base::reuse_address(true));
     socket_.set_option(asio::socket_base::broadcast(true));
+#if defined(__APPLE__)
+    // On macOS, as on the other BSDs, SO_REUSEADDR lets a second socket take
+    // 6454 only on a different local address; other Art-Net programs bound to
+    // the same wildcard address share the port only when every socket also
+    // sets SO_REUSEPORT. Each then gets its own copy of broadcast datagrams.
+    socket_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));
+#endif
 #if defined(_WIN32)
     // Windows reports an ICMP port-unreachable for any earlier datagram of ours
     // as a connection reset on the next receive of this unconnected socket. Turn
@@ -95,6 +103,9 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     // Armed before the thread starts, so the socket is never touched by two
     // threads at once; nothing completes until the I/O thread runs.
     startReceive();
+    // After the receive is armed: Wine names a socket's owner only once the
+    // program has used it (port_sharing.cpp).
+    portShared_ = detail::otherProgramHoldsPort(artNetPort);
     thread_ = std::thread([this] { run(); });
 }
 

@@ -3,6 +3,7 @@
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/controller.h"
 #include "artnet/wire/packet_art_poll.h"
+#include "artnet/wire/packet_art_timecode.h"
 
 #include <boost/system/system_error.hpp>
 
@@ -44,18 +45,46 @@ ListenerShare::~ListenerShare() {
     leaveEngine(core_, none);
 }
 
+std::string takeSocketNotice(ArtNetCore& core) {
+    if (!core.takePortSharing()) return std::string();
+    return "UDP port 6454 is shared with another program: unicast to this computer may reach only one of "
+           "them";
+}
+
+namespace {
+
+// Where a box's datagram goes, as a Controller picks it.
+boost::asio::ip::udp::endpoint destination(const ArtNetUdpService& service, bool unicast,
+                                           std::uint32_t unicastAddress, bool altBroadcast) {
+    return unicast        ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
+                                                           ArtNetUdpService::artNetPort)
+           : altBroadcast ? service.altBroadcastEndpoint()
+                          : service.broadcastEndpoint();
+}
+
+}  // namespace
+
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
     core.throwIfSendFails();
     ArtNetUdpService& service = core.udpService();
-    const boost::asio::ip::udp::endpoint to =
-        unicast        ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
-                                                        ArtNetUdpService::artNetPort)
-        : altBroadcast ? service.altBroadcastEndpoint()
-                       : service.broadcastEndpoint();
     PacketArtPoll poll;
     poll.talkToMe = 0;
     poll.priority = 0;
-    service.send(poll, to);
+    service.send(poll, destination(service, unicast, unicastAddress, altBroadcast));
+}
+
+void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, bool unicast, std::uint32_t unicastAddress,
+                     bool altBroadcast) {
+    core.throwIfSendFails();
+    ArtNetUdpService& service = core.udpService();
+    PacketArtTimecode packet;
+    packet.hours = frame.hours;
+    packet.minutes = frame.minutes;
+    packet.seconds = frame.seconds;
+    packet.frames = frame.frames;
+    packet.type = frame.type;
+    packet.streamId = frame.streamId;
+    service.send(packet, destination(service, unicast, unicastAddress, altBroadcast));
 }
 
 void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -218,6 +219,76 @@ TEST(CoreListeners, AnArtPollIsAnsweredAndTheOtherKindsAreIgnored) {
         ASSERT_EQ(reply.size(), zelartnet::PacketArtPollReply::wireSize);
         EXPECT_EQ(reply[8], 0x00);
         EXPECT_EQ(reply[9], 0x21);  // OpPollReply
+    }
+}
+
+// Records the ArtTimeCode the core hands on, with where each came from.
+class TimecodeListener : public zelartnet::InputListener {
+public:
+    struct Heard {
+        unsigned hours, minutes, seconds, frames, type, stream;
+        std::uint32_t address;
+    };
+    explicit TimecodeListener(std::int32_t channels) : channels_(channels) {}
+    std::int32_t channelCount() const override { return channels_; }
+    std::int32_t universe() const override { return 0; }
+    std::int32_t subnet() const override { return 0; }
+    std::int32_t net() const override { return 0; }
+    void deliver(const zelartnet::PacketArtOutput&) override {}
+    void deliverTimecode(const zelartnet::PacketArtTimecode& t,
+                         const zelartnet::DatagramSource& from) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heard_.push_back({t.hours, t.minutes, t.seconds, t.frames, static_cast<unsigned>(t.type), t.streamId,
+                          from.address});
+    }
+    std::vector<Heard> heard() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heard_;
+    }
+
+private:
+    std::int32_t channels_;
+    std::mutex mutex_;
+    std::vector<Heard> heard_;
+};
+
+// Timecode has no Port-Address: every listener hears every ArtTimeCode, one that
+// covers no universe as well as one that covers them all, with its sender and
+// its stream; an ArtDmx after them reaches only the window that holds it.
+TEST(CoreListeners, EveryListenerHearsEveryArtTimeCodeWithItsSender) {
+    auto core = ArtNetCore::instance();
+    auto none = std::make_shared<TimecodeListener>(0);
+    auto all = std::make_shared<TimecodeListener>(16646144);
+    core->addInputListener(none);
+    core->addInputListener(all);
+    auto dmx = std::make_shared<RecordingListener>(0, 0, 9, 512);
+    core->addInputListener(dmx);
+
+    RawSocket peer;
+    peer.bind("127.0.0.4", 0);
+    const Bytes smpte{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00, 0x00, 0x97,
+                      0x00, 0x0E, 0x00, 0x00, 0x0B, 0x1E, 0x14, 0x0A, 0x03};
+    Bytes ebuStream5 = smpte;
+    ebuStream5[13] = 5;
+    ebuStream5[14] = 24;
+    ebuStream5[18] = 1;
+    peer.sendTo(smpte, "127.0.0.1");
+    peer.sendTo(ebuStream5, "127.0.0.1");
+    peer.sendTo(encodeDmx(9, pattern(2)), "127.0.0.1");
+    ASSERT_EQ(dmx->waitFor(1).size(), 1u);
+    for (const auto& listener : {none, all}) {
+        const auto heard = listener->heard();
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[0].hours, 10u);
+        EXPECT_EQ(heard[0].minutes, 20u);
+        EXPECT_EQ(heard[0].seconds, 30u);
+        EXPECT_EQ(heard[0].frames, 11u);
+        EXPECT_EQ(heard[0].type, 3u);
+        EXPECT_EQ(heard[0].stream, 0u);
+        EXPECT_EQ(heard[1].frames, 24u);
+        EXPECT_EQ(heard[1].type, 1u);
+        EXPECT_EQ(heard[1].stream, 5u);
+        for (const auto& h : heard) EXPECT_EQ(h.address, 0x7F000004u);
     }
 }
 

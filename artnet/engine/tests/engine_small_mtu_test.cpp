@@ -8,6 +8,7 @@
 #include "artnet/engine/controller.h"
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/testing/own_namespace.h"
+#include "artnet/testing/sent_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@ TEST(SmallMtu, EveryOutputOverALinkSmallerThanOneDatagramArrivesWholeInFragments
                                                   values.begin() + static_cast<long>(512 * k)))
                                << "datagram " << i;
                        }
+                       // The I/O thread counts a run as sent once the call that
+                       // sent it returns, which may be after loopback delivered it.
+                       EXPECT_TRUE(eventually([&] { return sendQueueEmpty(core->udpService()); }, 10s));
                        const auto s = core->udpService().statistics();
                        EXPECT_EQ(s.sent, outputs * universes);
                        EXPECT_EQ(s.failed, 0u);

@@ -110,5 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t secondSize = writeGuarded(*again, second);
     check(firstSize == secondSize && std::memcmp(first.data(), second.data(), firstSize) == 0,
           "round trip changed the wire form");
+    // An ArtTimeCode goes out again as it came in: the time, the type and the
+    // stream it belongs to (a receiver that filters by stream depends on it).
+    if (slot->opCode == OpTimeCode) {
+        constexpr std::size_t from = PacketArtTimecode::Offset::streamId;
+        check(std::memcmp(first.data() + from, data + from, PacketArtTimecode::wireSize - from) == 0,
+              "ArtTimeCode written back with other StreamId, time or type");
+    }
     return 0;
 }

@@ -8,7 +8,7 @@ void PacketArtTimecode::write(std::uint8_t*& cursor) const {
     std::uint8_t* const start = cursor;
     writeHeader(cursor, true);
     start[Offset::filler1] = 0;
-    start[Offset::filler2] = 0;
+    start[Offset::streamId] = streamId;
     start[Offset::frames] = frames;
     start[Offset::seconds] = seconds;
     start[Offset::minutes] = minutes;
@@ -19,8 +19,8 @@ void PacketArtTimecode::write(std::uint8_t*& cursor) const {
 
 // Refused with BadPacket: fewer than 19 bytes (the time code itself would be
 // incomplete) or an OpCode other than ArtTimeCode. Accepted: any protocol
-// version, any filler bytes (later revisions put a stream id there) and longer
-// datagrams, whose extra bytes are not consumed.
+// version, any Filler1 byte, any StreamId (the byte older senders leave at 0) and
+// longer datagrams, whose extra bytes are not consumed.
 ParseResult PacketArtTimecode::read(const std::uint8_t*& cursor, const std::uint8_t* end) {
     const std::int32_t previousOpCode = opCode;
     const std::uint8_t* const start = cursor;
@@ -32,6 +32,7 @@ ParseResult PacketArtTimecode::read(const std::uint8_t*& cursor, const std::uint
         opCode = previousOpCode;
         return BadPacket;
     }
+    streamId = start[Offset::streamId];
     frames = start[Offset::frames];
     seconds = start[Offset::seconds];
     minutes = start[Offset::minutes];

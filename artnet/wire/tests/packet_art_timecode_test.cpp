@@ -7,10 +7,10 @@ namespace zelartnet::test {
 namespace {
 
 Bytes timecodeDatagram(unsigned frames, unsigned seconds, unsigned minutes, unsigned hours, unsigned type,
-                       unsigned filler1 = 0, unsigned filler2 = 0, unsigned verLo = 0x0E) {
+                       unsigned filler1 = 0, unsigned streamId = 0, unsigned verLo = 0x0E) {
     return Builder()
         .id()
-        .run({0x00, 0x97, 0x00, verLo, filler1, filler2, frames, seconds, minutes, hours, type})
+        .run({0x00, 0x97, 0x00, verLo, filler1, streamId, frames, seconds, minutes, hours, type})
         .bytes();
 }
 
@@ -36,6 +36,31 @@ TEST(TimecodeWire, WritesNineteenBytes) {
         EXPECT_EQ(w.bytes, timecodeDatagram(c.frames, c.seconds, c.minutes, c.hours, c.wireType))
             << "type " << c.type;
         EXPECT_EQ(packet.type, c.type) << "write changed the packet";
+    }
+}
+
+// OLA's own vector for SMPTE 10:20:30:11 (what ola_timecode sends), and the
+// same time on other streams: StreamId travels at byte 13 both ways.
+TEST(TimecodeWire, WritesAndReadsTheStreamId) {
+    const Bytes ola{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00, 0x00, 0x97,
+                    0x00, 0x0E, 0x00, 0x00, 0x0B, 0x1E, 0x14, 0x0A, 0x03};
+    for (const unsigned stream : {0u, 1u, 7u, 255u}) {
+        PacketArtTimecode packet;
+        packet.streamId = static_cast<std::uint8_t>(stream);
+        packet.hours = 10;
+        packet.minutes = 20;
+        packet.seconds = 30;
+        packet.frames = 11;
+        packet.type = 3;
+        Bytes expected = ola;
+        expected[13] = static_cast<std::uint8_t>(stream);
+        EXPECT_EQ(writeOut(packet).bytes, expected) << "stream " << stream;
+
+        PacketArtTimecode back;
+        ASSERT_EQ(readFrom(back, expected), Ok);
+        EXPECT_EQ(back.streamId, stream);
+        EXPECT_EQ(back.hours, 10);
+        EXPECT_EQ(back.frames, 11);
     }
 }
 

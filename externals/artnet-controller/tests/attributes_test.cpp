@@ -50,23 +50,23 @@ TEST_F(Creation, SendsOneZeroFrameToLoopbackAndBangsOnce) {
 TEST_F(Creation, DefaultsApplyBeforeTheBoxArguments) {
     // The creation frame still goes out although the arguments turn output off
     // and move the destination: defaults, mode "Automatic" included, come first.
-    // The arguments move it to an address no other test of the program sends
-    // to, where the process has sent nothing: its first output there goes on
-    // from its own creation frame.
     UdpCapture loopback("127.0.0.1");
-    UdpCapture moved("127.0.0.52");
-    Box &box = create("zel.artnet.controller @enabled 0 @unicast_ip 127.0.0.52 @num_universes 2");
+    // An address no other test sends to: a box's first output to a destination
+    // continues what the process sent there last, and where one program runs
+    // every test only a destination new to it shows the box's own count.
+    UdpCapture moved("127.0.0.21");
+    Box &box = create("zel.artnet.controller @enabled 0 @unicast_ip 127.0.0.21 @num_universes 2");
     EXPECT_EQ(bangCount(box), 1u);
     const std::vector<Frame> first = loopback.take(1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].length, 512u);
     EXPECT_EQ(attrLong(box, "enabled"), 0);
     EXPECT_EQ(attrLong(box, "num_channels"), 1024);
-    EXPECT_EQ(attrText(box, "unicast_ip"), "127.0.0.52");
+    EXPECT_EQ(attrText(box, "unicast_ip"), "127.0.0.21");
 
     box.send_bang();
     EXPECT_EQ(bangCount(box), 1u);
-    // Nothing went to 127.0.0.52 while output was off: once it is on, an output
+    // Nothing went to 127.0.0.21 while output was off: once it is on, an output
     // is the first to arrive there, and the box's second.
     box.set_attr("enabled", atoms(1));
     box.send("set", atoms(5));

@@ -77,16 +77,22 @@ inline std::string attrText(const Box &box, const std::string &name) {
     return maxhost::atoms_text(box.get_attr(name));
 }
 
-// Error lines of the console, as the external wrote them.
-inline std::vector<std::string> errorTexts() {
+// Lines of one kind on the console, as the external wrote them.
+inline std::vector<std::string> consoleTexts(maxhost::ConsoleLine::Kind kind) {
     std::vector<std::string> out;
     for (const maxhost::ConsoleLine &line : host().console()) {
-        if (line.kind != maxhost::ConsoleLine::Kind::error) continue;
+        if (line.kind != kind) continue;
         // Posted on the box, so that Max's console names the class.
         EXPECT_EQ(line.object_class, "zel.artnet.controller") << line.text;
         out.push_back(line.text);
     }
     return out;
+}
+inline std::vector<std::string> errorTexts() {
+    return consoleTexts(maxhost::ConsoleLine::Kind::error);
+}
+inline std::vector<std::string> warningTexts() {
+    return consoleTexts(maxhost::ConsoleLine::Kind::warning);
 }
 
 // One decoded ArtDmx as it arrived.
@@ -192,6 +198,11 @@ private:
 
 inline std::uint8_t nextSequence(std::uint8_t s) {
     return s == 255 ? 1 : static_cast<std::uint8_t>(s + 1);
+}
+
+// The Sequence `steps` outputs after `s`, wrapping from 255 to 1.
+inline std::uint8_t sequenceAfter(std::uint8_t s, std::size_t steps) {
+    return static_cast<std::uint8_t>((s - 1 + steps) % 255 + 1);
 }
 
 // Follows one box's outputs on the wire. Every output bangs once and puts one

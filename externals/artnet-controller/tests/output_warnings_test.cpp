@@ -129,14 +129,6 @@ TEST(OutputWarningsBookkeeping, PortAddressLimitWarnsOncePerSetting) {
     }
 }
 
-std::vector<std::string> warningTexts() {
-    std::vector<std::string> out;
-    for (const maxhost::ConsoleLine &line : host().console()) {
-        if (line.kind == maxhost::ConsoleLine::Kind::warning) out.push_back(line.text);
-    }
-    return out;
-}
-
 // Refused sends: one error at once, then at most one a second while refusals
 // go on, and one line when a datagram gets through again. Another destination
 // starts afresh: refusals it had and got over are not this box's to report.

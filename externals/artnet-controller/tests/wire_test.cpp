@@ -188,8 +188,9 @@ TEST_F(Wire, StartAddressChangesApplyFromTheNextSend) {
 TEST_F(Wire, DestinationFollowsUnicastIp) {
     UdpCapture third("127.0.0.3");
     auto [box, probe] = createProbed(0);
-    const std::vector<Frame> before = probe.expectNoOutput();
-    ASSERT_EQ(before.size(), 1u);
+    // One output to 127.0.0.2 first: what the box sends there on its return
+    // continues from it.
+    const std::uint8_t before = probe.expectNoOutput().at(0).sequence;
     box->set_attr("unicast_ip", atoms("127.0.0.3"));
     box->send_bang();
     box->set_attr("unicast_ip", atoms("nonsense"));  // keeps 127.0.0.3
@@ -197,14 +198,13 @@ TEST_F(Wire, DestinationFollowsUnicastIp) {
     const std::vector<Frame> moved = third.take(2);
     ASSERT_EQ(moved.size(), 2u);
     // Neither went to 127.0.0.2: the output made once the address is back is
-    // the next frame there, and it continues the Sequence the process last
-    // sent there, the box's own frame from before the move.
+    // the next frame there, and in order after the last one it received.
     box->set_attr("unicast_ip", atoms("127.0.0.2"));
     box->send("set", atoms(9));
     box->send_bang();
     const std::vector<Frame> back = capture->take(1);
     ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].sequence, nextSequence(before[0].sequence));
+    EXPECT_EQ(back[0].sequence, nextSequence(before));
     EXPECT_EQ(back[0].data[0], 9);
 }
 
@@ -217,9 +217,8 @@ TEST_F(Wire, OneBangPerOutputOverABurst) {
     ASSERT_EQ(frames.size(), 200u);
     const std::uint8_t first =
         probe.lastSequence() != 0 ? nextSequence(probe.lastSequence()) : frames[0].sequence;
-    ASSERT_LE(first, 255 - 49);  // no wrap within the 50 outputs
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].sequence, static_cast<std::uint8_t>(first + i / 4));
+        EXPECT_EQ(frames[i].sequence, sequenceAfter(first, i / 4));
         EXPECT_EQ(frames[i].portAddress, i % 4);
         if (i % 4 == 0) {
             EXPECT_EQ(frames[i].data[0], i / 4 + 1);

@@ -39,18 +39,7 @@ inline const maxhost::LoadResult &loadExternals() {
     return loaded;
 }
 
-#ifdef _WIN32
-// Wine binds a socket asked for a loopback address other than 127.0.0.1 to
-// 0.0.0.0, so every datagram of its own comes from 127.0.0.1.
-inline bool underWine() {
-    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-#else
-inline bool underWine() {
-    return false;
-}
-#endif
+using zelartnet::testkit::underWine;
 
 // A sender of ArtDmx to the engine at 127.0.0.1:6454; bound to `from` (a
 // loopback address) when given, so the engine sees it as that sender.

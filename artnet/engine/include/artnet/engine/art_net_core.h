@@ -73,6 +73,11 @@ public:
     // Called first by those sends: throws while a failure is armed.
     void throwIfSendFails();
 
+    // True for the first caller when another program shares the engine's UDP
+    // port (ArtNetUdpService::portShared); false for every later one and for an
+    // engine alone on its port. Thread-safe.
+    bool takePortSharing() { return udpService_->portShared() && !portSharingTaken_.exchange(true); }
+
     // Registry sizes including expired entries (for tests of the purge).
     std::size_t controllerEntryCount();
     std::size_t inputListenerEntryCount();
@@ -90,6 +95,8 @@ private:
     // Answering ArtPoll (art_net_core_poll.cpp).
     void pollArrived(const DatagramSource& source);
     void offerPollReply(const Packet& packet, const DatagramSource& source);
+    // Hands a received ArtTimeCode to every listener.
+    void offerTimecode(const Packet& packet, const DatagramSource& source);
     void answerDuePolls(boost::asio::io_context& probes, PollResponder::Clock::time_point* next);
     void answerPoll(boost::asio::io_context& probes, const PollResponder::Poller& poller);
     NodeDescription describeNode(std::uint32_t address);
@@ -106,6 +113,7 @@ private:
     std::uint32_t replyCount_ = 0;  // core thread only
     std::atomic<std::uint64_t> settledPolls_{0};
     std::atomic<std::uint32_t> failingSends_{0};
+    std::atomic<bool> portSharingTaken_{false};
     std::thread thread_;
     std::unique_ptr<ArtNetUdpService> udpService_;
 };

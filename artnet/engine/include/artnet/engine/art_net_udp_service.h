@@ -118,6 +118,11 @@ public:
 
     Statistics statistics() const;
 
+    // Whether another program had UDP 6454 bound as well when the socket was
+    // bound (port_sharing.h): unicast to this computer then reaches only one
+    // of the two.
+    bool portShared() const { return portShared_; }
+
     // What the system said to the datagrams for one destination: refusals
     // (no route, a firewall, ...) are not retried, and the boxes report them.
     struct DestinationHealth {
@@ -243,8 +248,12 @@ private:
 
     // Owned by the I/O thread (and by the destructor once it has joined it).
     alignas(64) InFlight inFlight_;
-    // Runs of datagrams may go to the kernel as segmented messages (Linux).
+#if defined(__linux__)
+    // Runs of datagrams may go to the kernel as segmented messages; only
+    // Linux has them.
     bool segmenting_ = false;
+#endif
+    bool portShared_ = false;
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> segmented_{0};
     std::atomic<std::uint64_t> failed_{0};

@@ -56,10 +56,33 @@ private:
     std::shared_ptr<InputListener> listener_;
 };
 
+// What the first box of an engine says about its socket on the Max Console:
+// "UDP port 6454 is shared with another program: ..." when another program has
+// the port bound too; empty for every later box of that engine, and for an
+// engine alone on its port.
+std::string takeSocketNotice(ArtNetCore& core);
+
 // Sends one ArtPoll from the engine's socket, to a unicast address (host byte
 // order) or to one of the two broadcast addresses, as a Controller picks its
 // destination. Thread-safe; returns at once.
 void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast);
+
+// One ArtTimeCode, as it travels (PacketArtTimecode's fields, without the
+// engine's headers): hours, minutes, seconds, frames, the Art-Net type (0 Film,
+// 1 EBU, 2 DF, 3 SMPTE) and the stream, 0 the master.
+struct TimecodeFrame {
+    std::uint8_t hours = 0;
+    std::uint8_t minutes = 0;
+    std::uint8_t seconds = 0;
+    std::uint8_t frames = 0;
+    std::uint8_t type = 0;
+    std::uint8_t streamId = 0;
+};
+
+// Sends one ArtTimeCode from the engine's socket, to the destination chosen as
+// for sendArtPoll. Thread-safe; returns at once.
+void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, bool unicast, std::uint32_t unicastAddress,
+                     bool altBroadcast);
 
 // Releases the Controller, purges it from the core's registry and releases the
 // core; either may be empty. The last release of the core ends the engine.

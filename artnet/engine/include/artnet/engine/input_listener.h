@@ -2,7 +2,7 @@
 //
 // The core offers every received ArtDmx whose Port-Address falls into a
 // listener's window of universes to that listener, and every received
-// ArtPollReply to all listeners.
+// ArtPollReply and ArtTimeCode to all listeners.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@ namespace zelartnet {
 
 class PacketArtOutput;
 class PacketArtPollReply;
+class PacketArtTimecode;
 
 // Where a received datagram came from: an IPv4 address and a UDP port, both in
 // host byte order (192.168.0.10 is 0xC0A8000A). All zero when unknown.
@@ -50,6 +51,14 @@ public:
     // which covers no Port-Address.
     virtual void deliverPollReply(const PacketArtPollReply& reply, const DatagramSource& source) {
         (void)reply;
+        (void)source;
+    }
+
+    // Every ArtTimeCode the engine receives, with its sender; the same rules as
+    // `deliver`. Timecode belongs to no Port-Address: a listener that wants only
+    // these reports a channel count of 0.
+    virtual void deliverTimecode(const PacketArtTimecode& timecode, const DatagramSource& source) {
+        (void)timecode;
         (void)source;
     }
 

@@ -40,6 +40,18 @@ namespace zelartnet::testkit {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
+// Whether this Windows program runs under Wine, which binds a UDP socket asked
+// for a loopback address other than 127.0.0.1 to 0.0.0.0: every datagram it
+// sends on loopback then comes from 127.0.0.1. False natively.
+inline bool underWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 inline sockaddr_in ipv4(const char* address, std::uint16_t port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -190,10 +202,6 @@ private:
     // sees every datagram on loopback without taking it from any socket, and
     // keeps those sent to its address and port 6454. (Windows itself binds as
     // asked, and its raw sockets see no UDP.)
-    static bool underWine() {
-        const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-        return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-    }
     void forWine(const char* address) {
         if (!underWine()) return;
         wanted_ = ipv4(address, 6454).sin_addr;

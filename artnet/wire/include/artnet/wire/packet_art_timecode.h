@@ -1,4 +1,5 @@
-// ArtTimeCode (OpTimeCode): one time code frame. Decoded, never sent.
+// ArtTimeCode (OpTimeCode): one time code frame. zel.artnet.timecode sends it
+// and takes in the ones it receives.
 #pragma once
 
 #include "artnet/wire/packet.h"
@@ -15,7 +16,8 @@ public:
 
     struct Offset {
         static constexpr std::size_t filler1 = 12;
-        static constexpr std::size_t filler2 = 13;
+        // Older revisions of the protocol called it Filler2 and sent 0.
+        static constexpr std::size_t streamId = 13;
         static constexpr std::size_t frames = 14;
         static constexpr std::size_t seconds = 15;
         static constexpr std::size_t minutes = 16;
@@ -23,6 +25,8 @@ public:
         static constexpr std::size_t type = 18;
     };
 
+    // 0 is the master stream.
+    std::uint8_t streamId = 0;
     std::uint8_t frames = 0;
     std::uint8_t seconds = 0;
     std::uint8_t minutes = 0;

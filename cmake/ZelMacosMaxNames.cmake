@@ -1,0 +1,48 @@
+# zel_macos_max_names(<response file> <c74support folder> <linker prefix>):
+# writes a linker response file that leaves every Max, MSP and Jitter name of
+# that SDK undefined by name (-U), for Max to bind when it loads the bundle.
+# The names are read where the SDK lies: its c74_linker_flags.txt (the list
+# Cycling '74 passes for a macOS link) and the exports of its Windows import
+# libraries, which also hold the Jitter and MSP names that the list lacks
+# (the kit calls jit_class_addattr). Anything else must resolve at link time.
+function(zel_macos_max_names rsp support prefix)
+  set(names "")
+  set(list_file "${support}/max-includes/c74_linker_flags.txt")
+  if(NOT EXISTS "${list_file}")
+    message(FATAL_ERROR "${list_file} is missing: the SDK gives no Max names for a macOS link")
+  endif()
+  file(READ "${list_file}" text)
+  string(REGEX MATCHALL "-U,_[A-Za-z0-9_]+" flags "${text}")
+  foreach(flag IN LISTS flags)
+    string(SUBSTRING "${flag}" 4 -1 name)
+    list(APPEND names "${name}")
+  endforeach()
+  find_program(ZEL_LLVM_NM NAMES llvm-nm-14 llvm-nm REQUIRED)
+  foreach(lib max-includes/x64/MaxAPI.lib msp-includes/x64/MaxAudio.lib jit-includes/x64/jitlib.lib)
+    if(EXISTS "${support}/${lib}")
+      execute_process(COMMAND "${ZEL_LLVM_NM}" -j --defined-only "${support}/${lib}"
+                      OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${ZEL_LLVM_NM} cannot read ${support}/${lib}")
+      endif()
+      string(REGEX MATCHALL "__imp_[A-Za-z0-9_]+" imps "${out}")
+      foreach(imp IN LISTS imps)
+        string(SUBSTRING "${imp}" 6 -1 name)
+        list(APPEND names "${name}")
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(SORT names)
+  list(LENGTH names count)
+  set(lines "")
+  foreach(name IN LISTS names)
+    if(prefix STREQUAL "")
+      string(APPEND lines "-U _${name}\n")
+    else()
+      string(APPEND lines "${prefix}-U,_${name}\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT "${rsp}" CONTENT "${lines}" @ONLY)
+  message(STATUS "${count} Max names left for the host to bind, from ${support}")
+endfunction()

@@ -1,0 +1,87 @@
+// The five attributes of zel.artnet.timecode: declaration, clip filters,
+// inspector metadata and the setters. The destination is chosen as a
+// controller's is, with the same three attributes, but broadcast by default.
+// Values live in the record, so the host's getters read them; the setters take
+// the box's lock, which the clock takes to read them.
+
+#include "artnet_timecode.h"
+#include "atom_text.h"
+#include "attribute_table.h"
+#include "destination_settings.h"
+#include "engine_link.h"
+#include "number_setting.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+using zelartnet_timecode::TimecodeType;
+
+bool hasValue(long argc, t_atom *argv) {
+    return argc > 0 && argv;
+}
+
+// A type by name or by its Art-Net number; anything else is refused and the
+// type in force stays.
+t_max_err type_set(t_artnet_timecode *x, void *attr, long argc, t_atom *argv) {
+    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
+    TimecodeType wanted = TimecodeType::smpte;
+    if (atom_gettype(argv) == A_SYM) {
+        if (!zelartnet_timecode::typeFromName(zelexternals::atomText(argv), &wanted)) {
+            object_error(&x->header, "type: \"%s\" is not a timecode type (film, ebu, df, smpte or 0 to 3)",
+                         zelexternals::atomText(argv).c_str());
+            return MAX_ERR_NONE;
+        }
+    } else {
+        double number = 0;
+        if (!zelexternals::numberSetting(&x->header, attr, argc, argv, &number)) return MAX_ERR_NONE;
+        if (number != std::floor(number) || number < 0 || number > 3) {
+            object_error(&x->header, "type: %s is not a timecode type (film, ebu, df, smpte or 0 to 3)",
+                         zelexternals::atomText(argv).c_str());
+            return MAX_ERR_NONE;
+        }
+        wanted = static_cast<TimecodeType>(static_cast<int>(number));
+    }
+    Guard guard(x->mutex);
+    const auto before = static_cast<TimecodeType>(x->type);
+    x->type = static_cast<t_atom_long>(wanted);
+    if (before != wanted) artnet_timecode_type_changed(x, before);
+    return MAX_ERR_NONE;
+}
+
+t_max_err stream_set(t_artnet_timecode *x, void *attr, long argc, t_atom *argv) {
+    t_atom_long stream = 0;
+    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &stream)) return MAX_ERR_NONE;
+    stream = stream < -1 ? -1 : (stream > 255 ? 255 : stream);
+    Guard guard(x->mutex);
+    x->stream = stream;
+    if (x->store) x->store->setStreamFilter(static_cast<int>(stream));
+    return MAX_ERR_NONE;
+}
+
+using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_timecode>;
+
+using zelexternals::atEdge;
+
+const AttributeDeclaration attributes[] = {
+    {"type", "atom_long", "Timecode Type", "enumindex", false, 0, 0, offsetof(t_artnet_timecode, type),
+     nullptr, atEdge<type_set>, "film ebu df smpte"},
+    {"stream", "atom_long", "Stream (-1 Any)", nullptr, true, -1, 255, offsetof(t_artnet_timecode, stream),
+     nullptr, atEdge<stream_set>},
+    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_timecode, unicast), nullptr,
+     atEdge<zelexternals::unicastSetting<t_artnet_timecode>>},
+    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_timecode, unicast_ip),
+     nullptr, atEdge<zelexternals::unicastIpSetting<t_artnet_timecode>>},
+    {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
+     offsetof(t_artnet_timecode, alt_broadcast_ip), nullptr,
+     atEdge<zelexternals::altBroadcastSetting<t_artnet_timecode>>},
+};
+
+}  // namespace
+
+void artnet_timecode_register_attributes(t_class *c) {
+    zelexternals::declareAttributes(c, attributes);
+}

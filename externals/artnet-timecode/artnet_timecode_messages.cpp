@@ -1,0 +1,264 @@
+// Messages, the generator's clock and the queue element of a
+// zel.artnet.timecode box: `h m s f` (or `time h m s f`) sends one ArtTimeCode,
+// `run 1` / `run 0` start and stop running timecode from the scheduler,
+// `locate h m s f` says where it runs from; the queue element puts out the
+// newest ArtTimeCode that arrived.
+//
+// Nothing here holds the box's lock while it calls an outlet: whatever is
+// connected may send straight back into this box, from inside the outlet call.
+
+#include "artnet_timecode.h"
+
+#include "atom_text.h"
+#include "engine_link.h"
+#include "number_setting.h"
+
+#include "artnet/engine/ipv4_address.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using zelartnet_timecode::Timecode;
+using zelartnet_timecode::TimecodeType;
+
+// Our stand-in declares the outlet calls on t_outlet *, the SDK on void *: the
+// outlet goes in as whatever the call takes.
+template <typename Result, typename Outlet, typename... Rest>
+Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
+    return static_cast<Outlet>(outlet);
+}
+
+TimecodeType typeOf(const t_artnet_timecode *x) {
+    return static_cast<TimecodeType>(x->type);
+}
+
+// With the lock held.
+zelartnet_timecode::Destination destinationOf(const t_artnet_timecode *x) {
+    zelartnet_timecode::Destination to;
+    to.unicast = x->unicast != 0;
+    to.unicastAddress = static_cast<std::uint32_t>(x->unicastAddress);
+    to.altBroadcast = x->alt_broadcast_ip != 0;
+    return to;
+}
+
+// With the lock held: the datagram for `time` in the box's type and stream
+// (the master stream while the box listens to every stream).
+zelartnet_timecode::OutgoingTimecode outgoing(const t_artnet_timecode *x, const Timecode &time) {
+    zelartnet_timecode::OutgoingTimecode out;
+    out.hours = time.hours;
+    out.minutes = time.minutes;
+    out.seconds = time.seconds;
+    out.frames = time.frames;
+    out.type = static_cast<int>(x->type);
+    out.stream = x->stream < 0 ? 0 : static_cast<int>(x->stream);
+    return out;
+}
+
+// Four whole numbers that make a time of the box's type, or false with one
+// console line naming the message and what is wrong: nothing is sent then.
+bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *argv, Timecode *time) {
+    if (argc != 4 || !argv) {
+        object_error(&x->header, "%s: needs 4 numbers, hours minutes seconds frames; got %ld", selector,
+                     argc);
+        return false;
+    }
+    int fields[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const t_atom *a = argv + i;
+        const long kind = atom_gettype(a);
+        const bool finite = kind == A_LONG || (kind == A_FLOAT && std::isfinite(atom_getfloat(a)));
+        if (!finite) {
+            object_error(&x->header, "%s: \"%s\" is not a number", selector,
+                         zelexternals::atomText(a).c_str());
+            return false;
+        }
+        const double value = kind == A_LONG ? static_cast<double>(atom_getlong(a)) : atom_getfloat(a);
+        if (value != std::floor(value) || std::fabs(value) > 1e6) {
+            object_error(&x->header, "%s: %s is not a whole number", selector,
+                         zelexternals::atomText(a).c_str());
+            return false;
+        }
+        fields[i] = static_cast<int>(value);
+    }
+    *time = Timecode{fields[0], fields[1], fields[2], fields[3]};
+    std::string why;
+    TimecodeType type;
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        type = typeOf(x);
+    }
+    if (!zelartnet_timecode::isValid(*time, type, &why)) {
+        object_error(&x->header, "%s: %s in %s timecode", selector, why.c_str(),
+                     zelartnet_timecode::typeName(type));
+        return false;
+    }
+    return true;
+}
+
+void sendTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *argv) {
+    Timecode time;
+    if (!readTime(x, selector, argc, argv, &time)) return;
+    zelartnet_timecode::OutgoingTimecode out;
+    zelartnet_timecode::Destination to;
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        if (x->closing) return;
+        out = outgoing(x, time);
+        to = destinationOf(x);
+    }
+    x->link->send(out, to);
+}
+
+void artnet_timecode_list(t_artnet_timecode *x, t_symbol *, long argc, t_atom *argv) {
+    sendTime(x, "list", argc, argv);
+}
+
+void artnet_timecode_time(t_artnet_timecode *x, t_symbol *, long argc, t_atom *argv) {
+    sendTime(x, "time", argc, argv);
+}
+
+// With the lock held: the time the generator would send next.
+Timecode nextTime(const t_artnet_timecode *x) {
+    const TimecodeGenerator &g = x->generator;
+    if (!g.running || g.restart) return g.cue;
+    return zelartnet_timecode::timeOfFrame(g.anchorIndex + g.next, typeOf(x));
+}
+
+// With the lock held: the next tick starts the schedule anew from the cue, at
+// once.
+void restartFromCue(t_artnet_timecode *x) {
+    x->generator.restart = true;
+    clock_fdelay(x->runClock, 0);
+}
+
+void artnet_timecode_run(t_artnet_timecode *x, t_symbol *, long argc, t_atom *argv) {
+    if (argc <= 0 || !argv) {
+        object_error(&x->header, "run: needs 1 or 0");
+        return;
+    }
+    const long kind = atom_gettype(argv);
+    if (kind != A_LONG && !(kind == A_FLOAT && std::isfinite(atom_getfloat(argv)))) {
+        object_error(&x->header, "run: \"%s\" is not a number", zelexternals::atomText(argv).c_str());
+        return;
+    }
+    const bool on = atom_getlong(argv) == 1;
+    std::lock_guard<std::mutex> guard(x->mutex);
+    if (x->closing || on == x->generator.running) return;
+    if (on) {
+        x->generator.running = true;
+        restartFromCue(x);
+    } else {
+        // A later run goes on from the frame that was due next.
+        x->generator.cue = nextTime(x);
+        x->generator.running = false;
+        clock_unset(x->runClock);
+    }
+}
+
+void artnet_timecode_locate(t_artnet_timecode *x, t_symbol *, long argc, t_atom *argv) {
+    Timecode time;
+    if (!readTime(x, "locate", argc, argv, &time)) return;
+    std::lock_guard<std::mutex> guard(x->mutex);
+    if (x->closing) return;
+    x->generator.cue = time;
+    if (x->generator.running) restartFromCue(x);
+}
+
+void artnet_timecode_assist(t_artnet_timecode *, void *, long m, long a, char *s) {
+    // 1 is the inlet, 2 an outlet; the host's buffer holds 512 bytes.
+    const char *text = "h m s f: send one ArtTimeCode; run 1/0, locate h m s f, attributes";
+    if (m == 2) {
+        text = a == 0   ? "hours minutes seconds frames of the ArtTimeCode received"
+               : a == 1 ? "its type: film, ebu, df or smpte"
+                        : "its source: <ip> <stream>";
+    }
+    std::snprintf(s, 512, "%s", text);
+}
+
+// Fits a time into a type that counts fewer frames, or leaves out the first
+// two of some minutes: the nearest frame that exists.
+Timecode fitTo(Timecode time, TimecodeType type) {
+    const int fps = zelartnet_timecode::framesPerSecond(type);
+    if (time.frames >= fps) time.frames = fps - 1;
+    if (!zelartnet_timecode::isValid(time, type, nullptr)) time.frames = 2;
+    return time;
+}
+
+}  // namespace
+
+void artnet_timecode_type_changed(t_artnet_timecode *x, TimecodeType before) {
+    TimecodeGenerator &g = x->generator;
+    if (!g.running || g.restart) {
+        g.cue = fitTo(g.cue, typeOf(x));
+        return;
+    }
+    g.cue = fitTo(zelartnet_timecode::timeOfFrame(g.anchorIndex + g.next, before), typeOf(x));
+    restartFromCue(x);
+}
+
+void artnet_timecode_tick(t_artnet_timecode *x) {
+    zelartnet_timecode::OutgoingTimecode out;
+    zelartnet_timecode::Destination to;
+    {
+        std::lock_guard<std::mutex> guard(x->mutex);
+        TimecodeGenerator &g = x->generator;
+        if (x->closing || !g.running) return;
+        const TimecodeType type = typeOf(x);
+        const double period = zelartnet_timecode::frameMilliseconds(type);
+        // Inside a clock's function the scheduler's time is the tick's due time.
+        double now = 0;
+        clock_getftime(&now);
+        if (g.restart) {
+            g.restart = false;
+            g.anchorTime = now;
+            g.anchorIndex = zelartnet_timecode::frameIndex(g.cue, type);
+            g.next = 0;
+        }
+        // A scheduler that fell more than a frame behind catches up by going on
+        // with the frame of now, not with a burst of stale ones.
+        const auto due = static_cast<std::int64_t>(std::floor((now - g.anchorTime) / period + 1e-9));
+        if (due > g.next) g.next = due;
+        out = outgoing(x, zelartnet_timecode::timeOfFrame(g.anchorIndex + g.next, type));
+        to = destinationOf(x);
+        ++g.next;
+        // Re-armed before the send, so that a send that throws does not stop
+        // the frames after it.
+        clock_fdelay(x->runClock, g.anchorTime + static_cast<double>(g.next) * period - now);
+    }
+    x->link->send(out, to);
+}
+
+void artnet_timecode_deliver(t_artnet_timecode *x) {
+    zelartnet_timecode::ReceivedTimecode t;
+    if (!x->store->take(&t)) return;
+    // Right to left, as Max's objects do: the source and the type are in place
+    // when the time arrives.
+    t_atom source[2];
+    atom_setsym(&source[0], gensym(zelartnet::Ipv4Address(t.address).toString().c_str()));
+    atom_setlong(&source[1], t.stream);
+    outlet_anything(asOutlet(outlet_anything, x->sourceOutlet), gensym("source"), 2, source);
+    if (t.type >= 0 && t.type <= 3) {
+        outlet_anything(asOutlet(outlet_anything, x->typeOutlet),
+                        gensym(zelartnet_timecode::typeName(static_cast<TimecodeType>(t.type))), 0, nullptr);
+    } else {
+        // A type Art-Net does not define goes out as its number.
+        outlet_int(asOutlet(outlet_int, x->typeOutlet), t.type);
+    }
+    t_atom time[4];
+    atom_setlong(&time[0], t.hours);
+    atom_setlong(&time[1], t.minutes);
+    atom_setlong(&time[2], t.seconds);
+    atom_setlong(&time[3], t.frames);
+    outlet_list(asOutlet(outlet_list, x->timeOutlet), nullptr, 4, time);
+}
+
+void artnet_timecode_register_messages(t_class *c) {
+    class_addmethod(c, zelexternals::asMethod<artnet_timecode_assist>(), "assist", A_CANT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_timecode_list>(), "list", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_timecode_time>(), "time", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_timecode_run>(), "run", A_GIMME, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_timecode_locate>(), "locate", A_GIMME, 0);
+}
