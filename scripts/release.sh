@@ -17,9 +17,9 @@
 # load. Each Windows binary keeps a build id and gets a debug link to its .debug file.
 #
 # The macOS bundles (preset macos-sdk, built and checked by scripts/test-macos.sh; or those in
-# ZEL_MACOS_DIR) go in as they are: they are signed, and that build makes them without debug
-# information; a <bundle>.dSYM beside one goes into the symbols archive. Without them (no macOS
-# toolchain, ZEL_NO_MACOS=1) the package says that it is for Windows only.
+# ZEL_MACOS_DIR) are stripped too, their debug information gathered into <bundle>.dSYM in the
+# symbols archive, and checked again. Without them (no macOS toolchain, ZEL_NO_MACOS=1) the
+# package says that it is for Windows only.
 #
 #   ZEL_SDK_DIR     Cycling '74's SDK (default ../shared/sdk)
 #   ZEL_MACOS_DIR   the macOS bundles (default: the macos-sdk build's, once checked)
@@ -145,16 +145,31 @@ for binary in "$stage"/zel.artnet/externals/*.mxe64 "$stage"/zel.artnet/external
   printf '%-30s %9d -> %8d bytes\n' "$name" "$before" "$after"
   echo "externals/$name build-id $build_id debug externals/$name.debug" >>"$manifest"
 done
+# A macOS bundle's debug map names the build's object files: dsymutil gathers
+# their debug information into a .dSYM for the symbols archive, and the strip
+# takes the map and the local symbols out (llvm-strip re-signs what the linker
+# signed). Our checker then reads each bundle again.
+bundles=()
+# dsymutil joins the slices' dSYMs with "lipo": LLVM's, under that name.
+lipo_dir=$out/lipo
+mkdir -p "$lipo_dir"
+ln -sf "$(command -v llvm-lipo-14)" "$lipo_dir/lipo"
 for bundle in "$stage"/zel.artnet/externals/*.mxo; do
   [[ -d $bundle ]] || continue
   name=$(basename "$bundle")
-  if [[ -d $macos_dir/$name.dSYM ]]; then
-    cp -R "$macos_dir/$name.dSYM" "$symbols/zel.artnet/externals/"
-    echo "externals/$name debug externals/$name.dSYM" >>"$manifest"
-  else
-    echo "externals/$name (built without debug information)" >>"$manifest"
-  fi
+  binary=$bundle/Contents/MacOS/${name%.mxo}
+  before=$(stat -c %s "$binary")
+  PATH=$lipo_dir:$PATH dsymutil-14 "$binary" -o "$symbols/zel.artnet/externals/$name.dSYM"
+  llvm-strip-14 -x "$binary"
+  printf '%-30s %9d -> %8d bytes\n' "$name" "$before" "$(stat -c %s "$binary")"
+  echo "externals/$name debug externals/$name.dSYM" >>"$manifest"
+  bundles+=("$bundle")
 done
+if ((${#bundles[@]})); then
+  python3 scripts/check-mxo.py --sdk "$sdk/min-api/max-sdk-base/c74support" \
+    --libsystem build/tools/zig/lib/libc/darwin/libSystem.11.tbd \
+    --slice x86_64=10.11 --slice arm64=11.0 "${bundles[@]}" || fail "a stripped macOS bundle fails our checker"
+fi
 printf 'all Windows binaries: %d -> %d bytes\n' "$unstripped" "$stripped"
 
 # The same bytes for the same commit: fixed time stamps, no extra attributes.
@@ -165,7 +180,7 @@ symbols_zip=zel.artnet-$version-symbols.zip
 (cd "$stage" && LC_ALL=C find zel.artnet | LC_ALL=C sort | zip -X -q -y "$out/$package_zip" -@)
 (cd "$symbols" && LC_ALL=C find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | zip -X -q -y "$out/$symbols_zip" -@)
 (cd "$out" && sha256sum "$package_zip" "$symbols_zip" >SHA256SUMS)
-rm -rf "$stage" "$symbols"
+rm -rf "$stage" "$symbols" "$lipo_dir"
 
 echo "release $version:"
 (cd "$out" && ls -l "$package_zip" "$symbols_zip" SHA256SUMS | awk '{printf "  build/release/%s (%d bytes)\n", $9, $5}')

@@ -31,7 +31,7 @@ def rewrite(path, change, added=None):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for info, data in entries:
             data = change(info.filename, data)
-            if data is not None:
+            if data is not None and info.filename not in (added or {}):
                 z.writestr(info, data)
         for name, data in (added or {}).items():
             z.writestr(name, data)
@@ -108,8 +108,8 @@ def main(argv):
         ("the release with a universal macOS bundle", package, info_json(with_macos_bundle), stripped_bundle, None),
         ("a macOS bundle with debug information", package, info_json(with_macos_bundle), debug_bundle,
          "qz.set-matrix.mxo (aarch64): not stripped: __DWARF,__debug_abbrev"),
-        ("a macOS bundle that package-info.json leaves out", package, lambda n, d: d, stripped_bundle,
-         "os lists"),
+        ("a macOS bundle that package-info.json leaves out", package,
+         info_json(lambda i: i["os"].pop("macintosh", None)), stripped_bundle, "os lists"),
     ] + [(what, archive, change, None, expected) for what, archive, change, expected in [
         ("a binary with its debug information", package,
          entry("zel.artnet/externals/zel.artnet.in.mxe64", unstripped), "zel.artnet.in.mxe64: not stripped"),
