@@ -64,6 +64,10 @@ function(zel_add_external_variant target kind)
     # (With MSVC, cmake/ZelMaxSdk.cmake picks the static runtime.)
     if(MINGW)
       target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+      # A build id (a CodeView record in the PE's debug directory) matches a
+      # stripped release binary, or a crash in it, with its debug information
+      # in the symbols archive (scripts/release.sh).
+      target_link_options(${target} PRIVATE -Wl,--build-id)
       if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/windows/eh_frames_i686.c")
       endif()

@@ -2,12 +2,12 @@
 # Builds and runs every test suite, one stage after another: the native build,
 # the sanitizer builds, a bounded fuzzing run, the Windows builds under Wine
 # (with Cycling '74's SDK also the builds from it), the macOS bundles from the
-# SDK with their checker, and the package from the SDK builds. Each stage
-# starts with one line and ends with one (result and time); a failing stage
-# shows the end of its log or its failing tests and the run goes on (only the
-# package waits on the SDK builds). The summary at the end
-# lists every stage; the exit status is non-zero when one failed. Nothing the
-# run starts outlives it (scripts/lib/run-scope.sh).
+# SDK with their checker, the package from the SDK builds and the release made
+# from them, checked. Each stage starts with one line and ends with one (result
+# and time); a failing stage shows the end of its log or its failing tests and
+# the run goes on (only the package and the release wait on the SDK builds).
+# The summary at the end lists every stage; the exit status is non-zero when
+# one failed. Nothing the run starts outlives it (scripts/lib/run-scope.sh).
 #
 #   ZEL_SDK_DIR           Cycling '74's SDK (default ../shared/sdk); without it the
 #                         SDK stages are skipped, and under CI=true they fail
@@ -144,6 +144,20 @@ package_stage() {  # LOG
   STAGE_NOTE="$windows Windows externals and $macos macOS bundles in $dir, from the SDK builds; os: $(package_os "$dir/package-info.json")"
 }
 
+# The release from the same SDK builds: scripts/release.sh, then its check and
+# the check's negative controls (each fault put into a copy must be named).
+release_stage() {  # LOG
+  local log=$1 step
+  for step in scripts/release.sh scripts/check-release.py scripts/tests/check_release_controls.py; do
+    if ! ZEL_JOBS=$jobs logged "$log" "$step"; then
+      STAGE_NOTE="$step failed, see $log"
+      show_tail "$log"
+      return 1
+    fi
+  done
+  STAGE_NOTE="$(ls build/release/*-symbols.zip | sed 's|.*/||; s|-symbols||'): $(grep -o '[0-9]* Windows binaries ([0-9]* bytes x64)' "$log" | tail -1), stripped, symbols matched"
+}
+
 # The platforms that package-info.json names: "windows x64 ia32, macintosh x64 aarch64".
 package_os() {  # FILE
   python3 -c 'import json, sys
@@ -152,7 +166,7 @@ print(", ".join(" ".join([k] + v.get("platform", [])) for k, v in os_.items()) o
     echo "unreadable"
 }
 
-stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk macos-sdk package
+stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk macos-sdk package release
 
 for preset in default asan tsan; do
   stage_run "$preset" "configure, build and tests" native_stage "$preset"
@@ -191,17 +205,21 @@ else
   stage_skip macos-sdk "no $sdk"
 fi
 
-# The package as a release ships it: assembled from the SDK builds that the
-# Windows and macOS stages just tested. Without the macOS toolchain (a skipped
-# macos-sdk) it holds the Windows externals only, and says so.
-if [[ ! -d $sdk && ${CI:-} != true ]]; then
-  stage_skip package "no $sdk"
-elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ||
-  $(stage_status macos-sdk) == failed ]]; then
-  stage_not_run package "needs windows-x64-sdk ($(stage_status windows-x64-sdk)), windows-x86-sdk ($(stage_status windows-x86-sdk)) and macos-sdk ($(stage_status macos-sdk)) to pass"
-else
-  stage_run package "from the SDK builds" package_stage
-fi
+# The package and the release ship the SDK builds that the Windows and macOS
+# stages just tested: they run once those passed. Without the macOS toolchain
+# (a skipped macos-sdk) they hold the Windows externals only, and say so.
+after_sdk_builds() {  # NAME WHAT FUNCTION
+  if [[ ! -d $sdk && ${CI:-} != true ]]; then
+    stage_skip "$1" "no $sdk"
+  elif [[ $(stage_status windows-x64-sdk) != passed || $(stage_status windows-x86-sdk) != passed ||
+    $(stage_status macos-sdk) == failed ]]; then
+    stage_not_run "$1" "needs windows-x64-sdk ($(stage_status windows-x64-sdk)), windows-x86-sdk ($(stage_status windows-x86-sdk)) and macos-sdk ($(stage_status macos-sdk)) to pass"
+  else
+    stage_run "$@"
+  fi
+}
+after_sdk_builds package "from the SDK builds" package_stage
+after_sdk_builds release "scripts/release.sh and its check" release_stage
 
 stage_summary "$sdk_line" "logs: build/logs/"
 status=$?

@@ -2,6 +2,7 @@
 // line.
 
 #include "artnet_in.h"
+#include "package_version.h"
 
 namespace {
 t_class *s_artnet_in_class = nullptr;
@@ -24,6 +25,8 @@ extern "C" C74_EXPORT int main(void) {
     class_register(gensym("box"), c);
     s_artnet_in_class = c;
 
-    object_post(nullptr, "zel.artnet.in V1.0 - zel.artnet package");
+    // One line per load, as Max packages do, so that a console shows which
+    // release of the package a patch ran with.
+    object_post(nullptr, "zel.artnet.in - zel.artnet package " ZEL_PACKAGE_VERSION);
     return 0;
 }

@@ -2,6 +2,7 @@
 // banner line.
 
 #include "artnet_timecode.h"
+#include "package_version.h"
 
 namespace {
 t_class *s_artnet_timecode_class = nullptr;
@@ -24,6 +25,8 @@ extern "C" C74_EXPORT int main(void) {
     class_register(gensym("box"), c);
     s_artnet_timecode_class = c;
 
-    object_post(nullptr, "zel.artnet.timecode V1.0 - zel.artnet package");
+    // One line per load, as Max packages do, so that a console shows which
+    // release of the package a patch ran with.
+    object_post(nullptr, "zel.artnet.timecode - zel.artnet package " ZEL_PACKAGE_VERSION);
     return 0;
 }

@@ -56,7 +56,7 @@ assemble() {  # CASE [-D...]: lays out $work/CASE/package
   local case=$1
   shift
   cmake "-DSOURCE_DIR=$package" "-DPACKAGE_DIR=$work/$case/package" \
-    "-DWINDOWS_X64_DIR=$work/$case/x64" "-DWINDOWS_X86_DIR=$work/$case/x86" "$@" \
+    "-DWINDOWS_X64_DIR=$work/$case/x64" "-DWINDOWS_X86_DIR=$work/$case/x86" -DVERSION=1.0.0 "$@" \
     -P "$package/cmake/assemble.cmake" >"$work/$case/assemble.log" 2>&1
 }
 

@@ -1,11 +1,11 @@
-# cmake -DSOURCE_DIR=<package sources> -DWORK_DIR=<scratch folder> -P assembly_test.cmake
+# cmake -DSOURCE_DIR=<package sources> -DWORK_DIR=<scratch folder> -DVERSION=<version> -P assembly_test.cmake
 #
 # Assembles the package into a scratch folder (without deliverables: only the
 # package's own files are checked here) and fails unless every patch, page and
 # sample of the sources lies in the folder Max reads it from, unchanged.
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${SOURCE_DIR}" "-DPACKAGE_DIR=${WORK_DIR}/zel.artnet"
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${SOURCE_DIR}" "-DPACKAGE_DIR=${WORK_DIR}/zel.artnet" "-DVERSION=${VERSION}"
           "-DWINDOWS_X64_DIR=${WORK_DIR}/none" "-DWINDOWS_X86_DIR=${WORK_DIR}/none"
           -P "${SOURCE_DIR}/cmake/assemble.cmake"
   RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)

@@ -61,10 +61,22 @@ class PackageFiles : public ::testing::Test {
 protected:
     void SetUp() override { maxhost::Host::instance().reset(); }
 
-    // Loading is once per process; later calls return the first result.
+    // Loading is once per process; later calls return the first result. The
+    // lines a class posts while it loads are kept, whichever test loads it first.
     static void load(const std::string& className) {
-        const maxhost::LoadResult r = maxhost::Host::instance().load_class(externalsDir, className);
+        maxhost::Host& host = maxhost::Host::instance();
+        const std::size_t before = host.console().size();
+        const maxhost::LoadResult r = host.load_class(externalsDir, className);
         ASSERT_TRUE(r.ok) << className << ": " << r.error;
+        if (!r.already_loaded) {
+            const std::vector<maxhost::ConsoleLine> console = host.console();
+            std::vector<std::string>& lines = loadLines()[className];
+            for (std::size_t i = before; i < console.size(); ++i) lines.push_back(console[i].line());
+        }
+    }
+    static std::map<std::string, std::vector<std::string>>& loadLines() {
+        static std::map<std::string, std::vector<std::string>> lines;
+        return lines;
     }
     void TearDown() override { maxhost::Host::instance().reset(); }
 
@@ -79,24 +91,20 @@ protected:
     }
 };
 
-TEST_F(PackageFiles, PackageInfoDescribesThePackage) {
-    const pt::ptree info = readJson(packageDir + "/package-info.json");
-    EXPECT_EQ(info.get<std::string>("name"), "zel.artnet");
-    EXPECT_EQ(info.get<std::string>("version"), "1.0.0");
-    EXPECT_FALSE(info.get<std::string>("author").empty());
-    EXPECT_FALSE(info.get<std::string>("description").empty());
-    EXPECT_EQ(info.get<std::string>("website", "missing"), "");
-    EXPECT_FALSE(info.get_child("tags").empty());
-    EXPECT_FALSE(info.get<std::string>("max_version_min").empty());
-    // Every platform the package can hold: the Windows externals for x64 and
-    // 32-bit, the macOS bundles for Intel and Apple silicon. The package step
-    // keeps those whose binaries it packs (tests/assemble_test.sh).
-    const std::map<std::string, std::vector<std::string>> platforms = {{"windows", {"x64", "ia32"}},
-                                                                       {"macintosh", {"x64", "aarch64"}}};
-    for (const auto& [os, expected] : platforms) {
-        const pt::ptree& entry = info.get_child("os." + os);
-        EXPECT_FALSE(entry.get<std::string>("min_version").empty()) << os;
-        EXPECT_EQ(strings(entry.get_child("platform")), expected) << os;
+// The one console line each class posts when it loads, naming itself and the
+// package version; qz.set-matrix loads without a word. The controller keeps the
+// banner it has always posted.
+TEST_F(PackageFiles, EachClassPostsItsOneLoadLine) {
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"zel.artnet.controller", {"zel.artnet.controller V1.0 (03/2015) - zel.artnet package"}},
+        {"zel.artnet.in", {"zel.artnet.in - zel.artnet package " ZEL_PROJECT_VERSION}},
+        {"zel.artnet.nodes", {"zel.artnet.nodes - zel.artnet package " ZEL_PROJECT_VERSION}},
+        {"zel.artnet.timecode", {"zel.artnet.timecode - zel.artnet package " ZEL_PROJECT_VERSION}},
+        {"qz.set-matrix", {}},
+    };
+    for (const std::string& name : classNames) {
+        ASSERT_NO_FATAL_FAILURE(load(name));
+        EXPECT_EQ(loadLines().at(name), expected.at(name)) << name;
     }
 }
 

@@ -121,6 +121,16 @@ FAILED: qz.set-matrix|1|0|
 EOF
 ) >"$work/skip.out" 2>&1
 [[ -s $work/skip.out ]] && failure "$(cat "$work/skip.out")"
+# The stages the README names are those scripts/test.sh plans, in that order,
+# and its example lines count them.
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+planned=$(sed -n 's/^stage_plan //p' "$root/scripts/test.sh")
+listed=$(sed -n '/^It runs [a-z]* stages one after another/,/^$/p' "$root/README.md" |
+  grep -o '`[^`]*`' | tr -d '`' | paste -sd' ')
+[[ -n $planned && $planned == "$listed" ]] ||
+  failure "README.md names the stages '$listed', scripts/test.sh plans '$planned'"
+count=$(wc -w <<<"$planned")
+grep -Eq "^    \[2/$count\] " "$root/README.md" || failure "README.md's example lines do not count $count stages"
 
-((fail == 0)) && echo "stages: lines, summary and exit status, skips from a script's summary line; failing tests and their output from a ctest log"
+((fail == 0)) && echo "stages: lines, summary and exit status, skips from a script's summary line; failing tests and their output from a ctest log; the README's stages"
 exit $fail
