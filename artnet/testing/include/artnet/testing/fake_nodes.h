@@ -106,8 +106,14 @@ private:
             const ssize_t n = ::recvfrom(members_[0]->socket.fd(), buffer, sizeof buffer, 0,
                                          reinterpret_cast<sockaddr *>(&from), &length);
             if (n < 0 || !isArtPoll(buffer, n)) continue;
-            for (auto &m : members_) {
-                if (!m->answering) continue;
+            // Who answers this poll is settled before its first reply leaves: a
+            // test that changes it once a reply has arrived changes the next
+            // poll's answers, never the rest of this one's.
+            std::vector<bool> answering;
+            for (const auto &m : members_) answering.push_back(m->answering);
+            for (std::size_t i = 0; i < members_.size(); ++i) {
+                if (!answering[i]) continue;
+                const auto &m = members_[i];
                 for (const Bytes &reply : m->replies.encode()) {
                     ::sendto(m->socket.fd(), reply.data(), reply.size(), 0,
                              reinterpret_cast<sockaddr *>(&from), sizeof from);
