@@ -294,6 +294,10 @@ def main(argv):
 
     notices = text("THIRD-PARTY-NOTICES")
     headings = set(re.findall(r"^\d+\. (.+)$", notices, re.M))
+    # Every licence file the notices say the package holds is there.
+    for licence in re.findall(r"\bin (licenses/[\w.-]+)\.$", notices, re.M):
+        if f"zel.artnet/{licence}" not in files:
+            fault(f"THIRD-PARTY-NOTICES names {licence}, which the package lacks")
     covered = lambda component: any(h.startswith(component) for h in headings)
     with tempfile.TemporaryDirectory() as work:
         for name in windows:

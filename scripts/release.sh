@@ -105,6 +105,13 @@ cmake "-DSOURCE_DIR=$PWD/package" "-DPACKAGE_DIR=$stage/zel.artnet" "-DVERSION=$
   "-DWINDOWS_X64_DIR=$PWD/build/windows-x64-sdk/externals" \
   "-DWINDOWS_X86_DIR=$PWD/build/windows-x86-sdk/externals" \
   "${macos_args[@]}" -DREQUIRE_ALL=ON -P package/cmake/assemble.cmake
+# The SDK's licence files travel with the binaries built from it, taken from
+# the SDK where it lies (THIRD-PARTY-NOTICES names each one).
+mkdir -p "$stage/zel.artnet/licenses"
+cp "$sdk/max-sdk-8.0.3/LICENSE.md" "$stage/zel.artnet/licenses/max-sdk-LICENSE.md"
+cp "$sdk/min-api/License.md" "$stage/zel.artnet/licenses/min-api-License.md"
+cp "$sdk/min-api/max-sdk-base/LICENSE.md" "$stage/zel.artnet/licenses/max-sdk-base-LICENSE.md"
+cp "$sdk/min-api/include/readerwriterqueue/LICENSE.md" "$stage/zel.artnet/licenses/readerwriterqueue-LICENSE.md"
 
 echo "=== strip: debug information into the symbols archive"
 manifest=$symbols/zel.artnet-$version-symbols.txt

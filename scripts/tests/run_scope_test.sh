@@ -27,8 +27,8 @@ before=$(mktemp -d "${RUN_SCOPE_TMP}before-XXXXXX")
 env -u ZEL_TEST_RUN sleep 300 &
 outsider=$!
 
-# A run that leaves a daemon (its parent gone, so reparented), a child in a
-# session of its own and a temporary folder, then ends as HOW says.
+# A run that leaves a daemon (its parent gone, so reparented), a child that
+# left its process group (setsid) and a temporary folder, then ends as HOW says.
 run() {
   local how=$1
   rm -f "$work"/*.pid "$work/dir"
