@@ -16,21 +16,11 @@ class StoreListener : public zelartnet::InputListener {
 public:
     explicit StoreListener(std::shared_ptr<UniverseStore> store) : store_(std::move(store)) {}
 
-    std::int32_t channelCount() const override {
-        return store_->count() * static_cast<std::int32_t>(maxChannels);
-    }
-    // The window's first Port-Address as the core composes it:
-    // net * 256 + subnet * 16 + universe.
-    std::int32_t universe() const override { return store_->first() % 16; }
-    std::int32_t subnet() const override { return store_->first() / 16 % 16; }
-    std::int32_t net() const override { return store_->first() / 256; }
-
-    void deliver(const zelartnet::PacketArtOutput &packet) override {
-        deliverFrom(packet, zelartnet::DatagramSource{});
+    zelartnet::PortWindow window() const override {
+        return zelartnet::PortWindow(store_->first(), static_cast<std::uint64_t>(store_->count()));
     }
 
-    void deliverFrom(const zelartnet::PacketArtOutput &packet,
-                     const zelartnet::DatagramSource &source) override {
+    void deliver(const zelartnet::PacketArtOutput &packet, const zelartnet::DatagramSource &source) override {
         Arrival arrival;
         arrival.portAddress = packet.portAddress();
         arrival.sequence = packet.sequence;

@@ -35,16 +35,13 @@ std::vector<std::int32_t> portAddresses(const zelartnet::PacketArtPollReply &rep
     return out;
 }
 
-// Covers no Port-Address (channel count 0): it wants only the replies.
+// Covers no Port-Address (an empty window): it wants only the replies.
 class ReplyListener : public zelartnet::InputListener {
 public:
     explicit ReplyListener(std::shared_ptr<NodeStore> store) : store_(std::move(store)) {}
 
-    std::int32_t channelCount() const override { return 0; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput &) override {}
+    zelartnet::PortWindow window() const override { return {}; }
+    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
 
     void deliverPollReply(const zelartnet::PacketArtPollReply &reply,
                           const zelartnet::DatagramSource &source) override {

@@ -34,16 +34,13 @@ bool ReceivedStore::take(ReceivedTimecode *timecode) {
 
 namespace {
 
-// Covers no Port-Address (channel count 0): it wants only the timecode.
+// Covers no Port-Address (an empty window): it wants only the timecode.
 class TimecodeListener : public zelartnet::InputListener {
 public:
     explicit TimecodeListener(std::shared_ptr<ReceivedStore> store) : store_(std::move(store)) {}
 
-    std::int32_t channelCount() const override { return 0; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput &) override {}
+    zelartnet::PortWindow window() const override { return {}; }
+    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
 
     void deliverTimecode(const zelartnet::PacketArtTimecode &packet,
                          const zelartnet::DatagramSource &source) override {
