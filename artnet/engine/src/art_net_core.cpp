@@ -168,7 +168,7 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
     if (packet.opCode != OpOutput) return;
     const auto* dmx = dynamic_cast<const PacketArtOutput*>(&packet);
     if (dmx == nullptr) return;
-    const std::optional<PortAddress> address = PortAddress::fromWire(dmx->net, dmx->subUni);
+    const std::optional<PortAddress> address = dmx->address();
     if (!address) return;
 
     std::lock_guard<std::mutex> lock(mutex_);
