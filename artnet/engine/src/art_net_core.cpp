@@ -137,12 +137,7 @@ std::size_t ArtNetCore::inputListenerEntryCount() {
 void ArtNetCore::offerTimecode(const Packet& packet, const DatagramSource& source) {
     const auto* timecode = dynamic_cast<const PacketArtTimecode*>(&packet);
     if (timecode == nullptr) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-        if (const std::shared_ptr<InputListener> listener = entry.lock()) {
-            listener->deliverTimecode(*timecode, source);
-        }
-    }
+    offerToListeners([&](InputListener& listener) { listener.deliverTimecode(*timecode, source); });
 }
 
 void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
@@ -159,10 +154,7 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
         return;
     }
     if (packet.opCode == OpSync) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-            if (const std::shared_ptr<InputListener> listener = entry.lock()) listener->deliverSync(source);
-        }
+        offerToListeners([&](InputListener& listener) { listener.deliverSync(source); });
         return;
     }
     if (packet.opCode != OpOutput) return;
@@ -171,12 +163,9 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
     const std::optional<PortAddress> address = dmx->address();
     if (!address) return;
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-        const std::shared_ptr<InputListener> listener = entry.lock();
-        // A listener that went away must not silence the ones registered after it.
-        if (listener && listener->window().contains(*address)) listener->deliver(*dmx, source);
-    }
+    offerToListeners([&](InputListener& listener) {
+        if (listener.window().contains(*address)) listener.deliver(*dmx, source);
+    });
 }
 
 }  // namespace zelartnet

@@ -73,12 +73,7 @@ void ArtNetCore::pollArrived(const DatagramSource& source) {
 void ArtNetCore::offerPollReply(const Packet& packet, const DatagramSource& source) {
     const auto* reply = dynamic_cast<const PacketArtPollReply*>(&packet);
     if (reply == nullptr) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-        if (const std::shared_ptr<InputListener> listener = entry.lock()) {
-            listener->deliverPollReply(*reply, source);
-        }
-    }
+    offerToListeners([&](InputListener& listener) { listener.deliverPollReply(*reply, source); });
 }
 
 NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
