@@ -35,17 +35,17 @@ PortWindow Controller::outputWindow() const {
 }
 
 void Controller::announceSettings() {
+    // Only what has an address is announced, so both halves fit 32 bits
+    // whatever the unchecked fields hold.
     const PortWindow window = outputWindow();
-    // Three int32 fields join to well inside 32 bits, and ceil(int32 / 512)
-    // universes fit them as well.
-    announced_.store(std::uint64_t{static_cast<std::uint32_t>(window.first())} << 32 | window.universes(),
-                     std::memory_order_relaxed);
+    const std::uint64_t universes = window.addressable();
+    const std::uint64_t first = universes == 0 ? 0 : window.at(0).value();
+    announced_.store(first << 32 | universes, std::memory_order_relaxed);
 }
 
 PortWindow Controller::announcedWindow() const {
     const std::uint64_t packed = announced_.load(std::memory_order_relaxed);
-    return PortWindow(static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32)),
-                      packed & 0xFFFFFFFFu);
+    return PortWindow(static_cast<std::int64_t>(packed >> 32), packed & 0xFFFFFFFFu);
 }
 
 Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t length) {

@@ -52,8 +52,9 @@ std::string nodeReport(std::uint16_t code, std::uint32_t count, const std::strin
 std::vector<PacketArtPollReply> buildPollReplies(const NodeDescription &node) {
     // Ports grouped by Net and Sub-Net, which the four ports of one reply share.
     std::map<PortAddress, std::vector<Port>> groups;
-    for (PortAddress a : sortedUnique(node.inputPorts))
+    for (PortAddress a : sortedUnique(node.inputPorts)) {
         groups[groupOf(a)].push_back({portTypeInput, a.universe()});
+    }
     for (PortAddress a : sortedUnique(node.outputPorts)) {
         groups[groupOf(a)].push_back({portTypeOutput, a.universe()});
     }

@@ -75,8 +75,9 @@ public:
     // changes startNet, startSubnet, startUniverse or channelCount (plain
     // fields, which the engine's thread must not read). `send` calls it too.
     void announceSettings();
-    // The window announceSettings last stored: the input ports the engine's
-    // ArtPollReply announces. Lock-free, for the engine's thread.
+    // The addressable part of the window announceSettings last saw: the input
+    // ports the engine's ArtPollReply announces. Lock-free, for the engine's
+    // thread.
     PortWindow announcedWindow() const;
 
     // Sends one ArtDmx packet per universe of ceil(length / 512), universe k
@@ -108,9 +109,8 @@ public:
     void healthChanged();
 
 private:
-    // The announced window, lock-free: the first Port-Address (signed, as the
-    // unchecked fields may join to a negative one) in the high 32 bits, the
-    // number of universes in the low 32.
+    // The announced window, lock-free: its first Port-Address in the high 32
+    // bits, its number of universes in the low 32.
     std::atomic<std::uint64_t> announced_{0};
 
     // The destination and Port-Addresses of the last output.
