@@ -1,6 +1,5 @@
 #include "artnet/engine/art_net_udp_service.h"
 
-#include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/parse_packet.h"
 #include "port_sharing.h"
 
@@ -58,8 +57,7 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
       ioService_(),
       work_(asio::make_work_guard(ioService_)),
       socket_(ioService_),
-      packetHandler_(std::move(handler)),
-      chunks_(new std::unique_ptr<Chunk>[maxChunks]) {
+      packetHandler_(std::move(handler)) {
     // The throwing forms name their step ("open", "set_option", "bind") in the
     // exception; an exception here destroys what was built, closing the socket.
     socket_.open(udp::v4());
@@ -110,10 +108,7 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
 }
 
 ArtNetUdpService::~ArtNetUdpService() {
-    {
-        std::unique_lock<std::mutex> lock(queueMutex_);
-        drained_.wait_for(lock, shutdownFlushLimit, [this] { return !drainScheduled_; });
-    }
+    queue_.waitUntilIdle(shutdownFlushLimit);
     ioService_.stop();
     if (thread_.joinable()) thread_.join();
     // From here on this thread owns everything the I/O thread did.
@@ -189,177 +184,21 @@ bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error, std:
     return true;
 }
 
-void ArtNetUdpService::SlotRing::push(SlotIndex slot) {
-    if (size == entries.size()) {
-        // Unrolled into the new storage from the head on, so head becomes 0.
-        std::vector<SlotIndex> grown(std::max<std::size_t>(1024, 2 * entries.size()));
-        for (std::size_t i = 0; i < size; ++i) grown[i] = entries[(head + i) % entries.size()];
-        entries.swap(grown);
-        head = 0;
-    }
-    entries[(head + size) % entries.size()] = slot;
-    ++size;
-}
-
-ArtNetUdpService::SlotIndex ArtNetUdpService::SlotRing::pop() {
-    const SlotIndex slot = entries[head];
-    head = (head + 1) % entries.size();
-    --size;
-    return slot;
-}
-
-ArtNetUdpService::SlotIndex ArtNetUdpService::freeSlot() {
-    if (freeSlots_.empty()) {
-        if (chunkCount_ == maxChunks) return noSlot;
-        try {
-            std::unique_ptr<Chunk> chunk(new Chunk);
-            // Room for every slot at once, so that handing slots back on the
-            // I/O thread never allocates.
-            const std::size_t slots = (chunkCount_ + 1) * slotsPerChunk;
-            if (freeSlots_.capacity() < slots) {
-                freeSlots_.reserve(std::max(slots, 2 * freeSlots_.capacity()));
-            }
-            chunks_[chunkCount_] = std::move(chunk);
-        } catch (const std::bad_alloc&) {
-            return noSlot;
-        }
-        const std::size_t first = chunkCount_++ * slotsPerChunk;
-        for (std::size_t i = slotsPerChunk; i-- > 0;) {
-            freeSlots_.push_back(static_cast<SlotIndex>(first + i));
-        }
-    }
-    const SlotIndex slot = freeSlots_.back();
-    freeSlots_.pop_back();
-    return slot;
-}
-
-std::uint16_t ArtNetUdpService::destinationOf(const udp::endpoint& endpoint) {
-    if (lastDestination_ < destinations_.size() && destinations_[lastDestination_].endpoint == endpoint) {
-        return lastDestination_;
-    }
-    std::size_t reusable = destinations_.size();
-    for (std::size_t i = 0; i < destinations_.size(); ++i) {
-        if (destinations_[i].endpoint == endpoint) {
-            lastDestination_ = static_cast<std::uint16_t>(i);
-            return lastDestination_;
-        }
-        if (destinations_[i].mapped == 0) reusable = i;
-    }
-    // A box whose address keeps changing must not grow a table per address: a
-    // table with nothing waiting in it is taken over.
-    if (reusable == destinations_.size()) {
-        destinations_.push_back(Destination{endpoint, std::vector<SlotIndex>(32768, noSlot), 0});
-    }
-    destinations_[reusable].endpoint = endpoint;
-    lastDestination_ = static_cast<std::uint16_t>(reusable);
-    return lastDestination_;
-}
-
 ArtNetUdpService::SendOutcome ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
-    std::uint16_t portAddress = notReplaceable;
-    if (packet.opCode == OpOutput) {
-        const unsigned address = static_cast<const PacketArtOutput&>(packet).portAddress();
-        if (address <= 0x7FFFu) portAddress = static_cast<std::uint16_t>(address);
-    }
-    bool wake = false;
-    SendOutcome outcome = SendOutcome::queued;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        SlotIndex slot = noSlot;
-        std::uint16_t destination = 0;
-        if (portAddress != notReplaceable) {
-            try {
-                destination = destinationOf(target);
-            } catch (const std::bad_alloc&) {
-                dropped_.fetch_add(1, std::memory_order_relaxed);
-                return SendOutcome::dropped;
-            }
-            if (behind_ || waiting_.size > calmBacklog) {
-                slot = destinations_[destination].waiting[portAddress];
-            }
-        }
-        if (slot != noSlot) {
-            outcome = SendOutcome::replaced;
-            superseded_.fetch_add(1, std::memory_order_relaxed);
-        } else {
-            slot = freeSlot();
-            if (slot == noSlot) {
-                dropped_.fetch_add(1, std::memory_order_relaxed);
-                return SendOutcome::dropped;
-            }
-            try {
-                waiting_.push(slot);
-            } catch (const std::bad_alloc&) {
-                freeSlots_.push_back(slot);
-                dropped_.fetch_add(1, std::memory_order_relaxed);
-                return SendOutcome::dropped;
-            }
-            Slot& fresh = slotAt(slot);
-            fresh.target = target;
-            fresh.destination = destination;
-            fresh.portAddress = portAddress;
-            if (portAddress != notReplaceable) {
-                Destination& table = destinations_[destination];
-                if (table.waiting[portAddress] == noSlot) ++table.mapped;
-                table.waiting[portAddress] = slot;
-            }
-            if (!drainScheduled_) {
-                drainScheduled_ = true;
-                wake = true;
-            }
-        }
-        std::uint8_t* const start = bytesOf(slot);
-        std::uint8_t* cursor = start;
-        packet.write(cursor);
-        slotAt(slot).length = std::min(static_cast<std::size_t>(cursor - start), slotBytes);
-        queued_.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (wake) asio::post(ioService_, [this] { drain(); });
-    return outcome;
-}
-
-bool ArtNetUdpService::takeBurst() {
-    for (std::size_t i = 0; i < inFlight_.count; ++i) freeSlots_.push_back(inFlight_.slots[i]);
-    inFlight_.count = 0;
-    inFlight_.next = 0;
-    while (inFlight_.count < burst && waiting_.size > 0) {
-        const SlotIndex index = waiting_.pop();
-        const Slot& slot = slotAt(index);
-        if (slot.portAddress != notReplaceable) {
-            // Only the newest of a universe is in the table; an older one taken
-            // here (queued while calm) leaves the newer one in place.
-            Destination& table = destinations_[slot.destination];
-            if (table.waiting[slot.portAddress] == index) {
-                table.waiting[slot.portAddress] = noSlot;
-                --table.mapped;
-            }
-        }
-        inFlight_.slots[inFlight_.count++] = index;
-    }
-    return inFlight_.count > 0;
+    const SendQueue::Pushed pushed = queue_.push(packet, target);
+    if (pushed.wakeTaker) asio::post(ioService_, [this] { drain(); });
+    return pushed.outcome;
 }
 
 void ArtNetUdpService::drain() {
     std::size_t budget = drainSlice;
     for (;;) {
-        if (inFlight_.next == inFlight_.count) {
-            std::lock_guard<std::mutex> lock(queueMutex_);
-            if (!takeBurst()) {
-                behind_ = false;
-                drainScheduled_ = false;
-                drained_.notify_all();
-                return;
-            }
-        }
-        const std::size_t before = inFlight_.next;
+        if (inFlight_.pending() == 0 && !queue_.take(inFlight_)) return;
+        const std::size_t before = inFlight_.pending();
         const bool blocked = sendInFlight();
-        const std::size_t done = inFlight_.next - before;
-        budget -= std::min(budget, done);
+        budget -= std::min(budget, before - inFlight_.pending());
         if (blocked) {
-            {
-                std::lock_guard<std::mutex> lock(queueMutex_);
-                behind_ = true;
-            }
+            queue_.markBehind();
             socket_.async_wait(udp::socket::wait_write,
                                [this](const boost::system::error_code&) { drain(); });
             return;
@@ -372,22 +211,21 @@ void ArtNetUdpService::drain() {
 }
 
 bool ArtNetUdpService::sendInFlight() {
-    InFlight& f = inFlight_;
+    SendQueue::Burst& f = inFlight_;
     bool changed = false;
 #if defined(__linux__)
-    static_assert(burst <= batch::maxDatagrams, "a burst goes to the kernel in one call");
-    batch::Datagram datagrams[burst];
-    const std::size_t count = f.count - f.next;
+    static_assert(SendQueue::burstSize <= batch::maxDatagrams, "a burst goes to the kernel in one call");
+    batch::Datagram datagrams[SendQueue::burstSize];
+    const std::size_t count = f.pending();
     for (std::size_t i = 0; i < count; ++i) {
-        const SlotIndex index = f.slots[f.next + i];
-        const Slot& slot = slotAt(index);
-        datagrams[i] = batch::Datagram{bytesOf(index), slot.length, &slot.target};
+        const SendQueue::Datagram d = f[i];
+        datagrams[i] = batch::Datagram{d.bytes, d.length, d.target};
     }
     const batch::Progress progress = batch::send(socket_.native_handle(), datagrams, count, segmenting_);
     sent_.fetch_add(progress.sent, std::memory_order_relaxed);
     failed_.fetch_add(progress.failed, std::memory_order_relaxed);
     segmented_.fetch_add(progress.segmented, std::memory_order_relaxed);
-    f.next += progress.sent + progress.failed;
+    f.settle(progress.sent + progress.failed);
     // While every destination is well, a burst costs nothing more here.
     if (progress.failed > 0 || anyHealthEntry_.load(std::memory_order_relaxed)) {
         std::lock_guard<std::mutex> lock(healthMutex_);
@@ -405,11 +243,10 @@ bool ArtNetUdpService::sendInFlight() {
     if (changed) healthChanged();
     if (progress.wouldBlock) return true;
 #else
-    while (f.next < f.count) {
-        const SlotIndex index = f.slots[f.next];
-        const Slot& slot = slotAt(index);
+    while (f.pending() > 0) {
+        const SendQueue::Datagram d = f[0];
         boost::system::error_code ec;
-        socket_.send_to(asio::buffer(bytesOf(index), slot.length), slot.target, 0, ec);
+        socket_.send_to(asio::buffer(d.bytes, d.length), *d.target, 0, ec);
         if (ec == asio::error::would_block) {
             if (changed) healthChanged();
             return true;
@@ -422,9 +259,9 @@ bool ArtNetUdpService::sendInFlight() {
         if (ec || anyHealthEntry_.load(std::memory_order_relaxed)) {
             std::lock_guard<std::mutex> lock(healthMutex_);
             changed =
-                noteOutcome(slot.target, ec ? ec.value() : 0, ec ? ec.message() : std::string()) || changed;
+                noteOutcome(*d.target, ec ? ec.value() : 0, ec ? ec.message() : std::string()) || changed;
         }
-        ++f.next;
+        f.settle(1);
     }
     if (changed) healthChanged();
 #endif
@@ -480,23 +317,23 @@ void ArtNetUdpService::setHealthHandler(std::function<void()> handler) {
 void ArtNetUdpService::flushOnShutdown() {
     // One more non-blocking attempt for what is still queued; whatever the kernel
     // will not take right now is dropped, since the destructor never waits.
-    std::lock_guard<std::mutex> lock(queueMutex_);
     for (;;) {
-        if (inFlight_.next == inFlight_.count && !takeBurst()) return;
+        if (inFlight_.pending() == 0 && !queue_.take(inFlight_)) return;
         if (sendInFlight()) {
-            dropped_.fetch_add(inFlight_.count - inFlight_.next + waiting_.size, std::memory_order_relaxed);
+            queue_.dropBurst(inFlight_);
             return;
         }
     }
 }
 
 ArtNetUdpService::Statistics ArtNetUdpService::statistics() const {
+    const SendQueue::Counters q = queue_.counters();
     Statistics s;
-    s.queued = queued_.load(std::memory_order_relaxed);
+    s.queued = q.queued;
     s.sent = sent_.load(std::memory_order_relaxed);
     s.failed = failed_.load(std::memory_order_relaxed);
-    s.dropped = dropped_.load(std::memory_order_relaxed);
-    s.superseded = superseded_.load(std::memory_order_relaxed);
+    s.dropped = q.dropped;
+    s.superseded = q.superseded;
     s.segmented = segmented_.load(std::memory_order_relaxed);
     s.received = received_.load(std::memory_order_relaxed);
     s.delivered = delivered_.load(std::memory_order_relaxed);

@@ -5,24 +5,17 @@
 // hands each packet that parses to the owner's PacketHandler.
 //
 // Sending: `send` may be called from any thread (the host's main and scheduler
-// threads may call it at the same time). It only serialises the packet into a
-// slot of a queue owned by the service and, if the I/O thread was idle, wakes
-// it; the I/O thread then takes the queue's head in bursts and puts them on the
-// wire with non-blocking sends. So the caller pays about one copy per packet and
-// never touches the socket, the socket is only ever used from the I/O thread,
-// and a datagram's bytes stay in their slot until the kernel has taken them.
-// Slots are recycled, so steady-state sending allocates nothing per datagram.
-//
-// Light wants the newest frame, not every frame: once the network falls behind,
-// an ArtDmx for a destination and Port-Address that already has one waiting
-// overwrites that one in its slot, keeping its place in the queue, instead of
-// queueing behind it. Each universe then waits at most once, so what goes out is
-// never more than about one output behind the newest, and the queue holds at
-// most one datagram per universe of the boxes (plus a calm backlog, below).
-// While the network keeps up nothing is replaced: every datagram of every output
-// goes out, in order.
+// threads may call it at the same time). It only puts the packet into the
+// service's SendQueue (send_queue.h: newest frame wins per destination and
+// Port-Address once the network is behind) and, if the I/O thread was idle,
+// wakes it; the I/O thread then takes the queue's head in bursts and puts them
+// on the wire with non-blocking sends. So the caller pays about one copy per
+// packet and never touches the socket, the socket is only ever used from the I/O
+// thread, and a datagram's bytes stay in their slot until the kernel has taken
+// them.
 #pragma once
 
+#include "artnet/engine/send_queue.h"
 #include "artnet/wire/packet.h"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -33,7 +26,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,18 +46,15 @@ public:
     static constexpr unsigned short artNetPort = 6454;
     // Size of the receive buffer and the largest datagram the service sends.
     static constexpr std::size_t receiveBufferSize = 1024;
-    // How many datagrams may wait before the queue counts as behind even though
-    // the kernel still takes everything: a burst of outputs that the I/O thread
-    // clears within a few milliseconds goes out whole, while a steady stream
-    // faster than one thread can send is thinned like a slow link.
-    static constexpr std::size_t calmBacklog = 8192;
+    // How many datagrams may wait before the queue counts as behind (send_queue.h).
+    static constexpr std::size_t calmBacklog = SendQueue::calmBacklog;
 
     // Counters, for tests and benchmarks; read them from any thread.
     struct Statistics {
         std::uint64_t queued = 0;         // datagrams accepted by `send`
         std::uint64_t sent = 0;           // datagrams the kernel accepted
         std::uint64_t failed = 0;         // datagrams the kernel refused (dropped)
-        std::uint64_t dropped = 0;        // datagrams refused for want of memory, or
+        std::uint64_t dropped = 0;        // datagrams refused for want of room, or
                                           // dropped on shut-down because they would block
         std::uint64_t superseded = 0;     // queued datagrams a newer one replaced before
                                           // they reached the kernel
@@ -98,12 +87,9 @@ public:
     ArtNetUdpService(const ArtNetUdpService&) = delete;
     ArtNetUdpService& operator=(const ArtNetUdpService&) = delete;
 
-    enum class SendOutcome {
-        queued,    // waits behind the queue's other datagrams
-        replaced,  // took the slot of a waiting datagram of an earlier output,
-                   // which will not go out
-        dropped    // no memory for another slot
-    };
+    // queued, replaced (a waiting datagram of an earlier output will not go
+    // out) or dropped (no room for another slot).
+    using SendOutcome = SendQueue::Outcome;
 
     // Serialises `packet` as one datagram for `target` and returns at once.
     // Neither `queued` nor `replaced` says that it reached the wire. An ArtDmx
@@ -140,54 +126,6 @@ public:
     void setHealthHandler(std::function<void()> handler);
 
 private:
-    using SlotIndex = std::uint32_t;
-    static constexpr SlotIndex noSlot = 0xFFFFFFFFu;
-    // Every datagram waits in a slot of its own, big enough for any packet kind.
-    // Slots live in chunks that never move and are reused once their datagram
-    // has gone, so a datagram can be rewritten in place while it waits and its
-    // bytes stay put while the kernel takes them.
-    static constexpr std::size_t slotBytes = 544;  // maxPacketSize, rounded up
-    static constexpr std::size_t slotsPerChunk = 256;
-    static constexpr std::uint16_t notReplaceable = 0xFFFF;  // not an ArtDmx
-
-    struct Slot {
-        std::size_t length = 0;
-        boost::asio::ip::udp::endpoint target;
-        std::uint16_t destination = 0;  // index into destinations_
-        std::uint16_t portAddress = notReplaceable;
-    };
-    struct Chunk {
-        std::uint8_t bytes[slotsPerChunk][slotBytes];
-        Slot slots[slotsPerChunk];
-    };
-    // Room for 4 Mi slots (a box of 32512 universes needs 32512): the table of
-    // chunks never moves, so the I/O thread reads the slots of its burst
-    // without the lock while callers add chunks.
-    static constexpr std::size_t maxChunks = 16384;
-    // The waiting ArtDmx of one destination, by Port-Address.
-    struct Destination {
-        boost::asio::ip::udp::endpoint endpoint;
-        std::vector<SlotIndex> waiting;  // 32768 entries, noSlot where none waits
-        std::size_t mapped = 0;          // entries that are not noSlot
-    };
-    // First-in first-out order of the waiting slots; grows by doubling, never
-    // shrinks.
-    struct SlotRing {
-        std::vector<SlotIndex> entries;
-        std::size_t head = 0;
-        std::size_t size = 0;
-        void push(SlotIndex slot);
-        SlotIndex pop();
-    };
-    // The burst the I/O thread has taken off the queue; its slots are neither
-    // waiting nor free, so nothing rewrites them while the kernel reads them.
-    static constexpr std::size_t burst = 512;
-    struct InFlight {
-        std::array<SlotIndex, burst> slots{};
-        std::size_t count = 0;
-        std::size_t next = 0;  // first one not yet handed to the kernel
-    };
-
     void run();
     void startReceive();
     void handleReceive(const boost::system::error_code& error, std::size_t bytesReceived);
@@ -195,19 +133,9 @@ private:
     // the receive loop (aborted operation, closed socket).
     bool takeDatagram(const boost::system::error_code& error, std::size_t bytesReceived);
     void drain();
-    // Frees the slots of the finished burst and takes the next one off the
-    // queue's head; false when nothing waits. `queueMutex_` held.
-    bool takeBurst();
-    // Hands `inFlight_` from `next` on to the kernel; true when the socket would
-    // block.
+    // Hands the pending datagrams of `inFlight_` to the kernel; true when the
+    // socket would block.
     bool sendInFlight();
-    // A free slot, or noSlot when no memory is left; `queueMutex_` held.
-    SlotIndex freeSlot();
-    Chunk& chunkOf(SlotIndex slot) const { return *chunks_[slot / slotsPerChunk]; }
-    Slot& slotAt(SlotIndex slot) const { return chunkOf(slot).slots[slot % slotsPerChunk]; }
-    std::uint8_t* bytesOf(SlotIndex slot) const { return chunkOf(slot).bytes[slot % slotsPerChunk]; }
-    // The waiting table of `endpoint`, made or reused if needed; `queueMutex_` held.
-    std::uint16_t destinationOf(const boost::asio::ip::udp::endpoint& endpoint);
     void flushOnShutdown();
     // Takes the outcome of one datagram for `target` (`error` 0: it went out)
     // into the health table; true when the table changed in a way a box reports.
@@ -225,29 +153,10 @@ private:
     std::array<std::uint8_t, receiveBufferSize> receiveBuffer_{};
     SourcedPacketHandler packetHandler_;
 
-    // The callers' side and the I/O thread's side each on cache lines of their
-    // own: a counter of one side next to a field the other side writes for every
-    // datagram would bounce that line between the two cores.
-    //
-    // Under `queueMutex_`: written by `send` and by the I/O thread when it takes
-    // a burst.
-    alignas(64) std::mutex queueMutex_;
-    std::unique_ptr<std::unique_ptr<Chunk>[]> chunks_;
-    std::size_t chunkCount_ = 0;
-    std::vector<SlotIndex> freeSlots_;
-    SlotRing waiting_;
-    std::vector<Destination> destinations_;
-    std::uint16_t lastDestination_ = 0;
-    // The kernel refused a datagram since the queue was last empty.
-    bool behind_ = false;
-    bool drainScheduled_ = false;
-    std::condition_variable drained_;  // drainScheduled_ went false
-    std::atomic<std::uint64_t> queued_{0};
-    std::atomic<std::uint64_t> dropped_{0};
-    std::atomic<std::uint64_t> superseded_{0};
-
-    // Owned by the I/O thread (and by the destructor once it has joined it).
-    alignas(64) InFlight inFlight_;
+    SendQueue queue_;
+    // Owned by the I/O thread (and by the destructor once it has joined it), on
+    // cache lines of its own: the callers write the queue for every datagram.
+    alignas(64) SendQueue::Burst inFlight_;
 #if defined(__linux__)
     // Runs of datagrams may go to the kernel as segmented messages; only
     // Linux has them.
