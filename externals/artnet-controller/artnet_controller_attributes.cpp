@@ -23,9 +23,7 @@ constexpr t_atom_long channelsPerUniverse = 512;
 constexpr t_atom_long maxUniverses = 32512;
 constexpr t_atom_long maxChannels = maxUniverses * channelsPerUniverse;
 
-bool hasValue(long argc, t_atom *argv) {
-    return argc > 0 && argv;
-}
+using zelexternals::hasValue;
 
 using zelexternals::integerSetting;
 using zelexternals::numberSetting;

@@ -17,9 +17,9 @@ using Guard = std::lock_guard<std::mutex>;
 
 t_max_err timeout_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
     t_atom_long ms = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &ms)) return MAX_ERR_NONE;
+    if (!zelexternals::clampedSetting(&x->header, attr, argc, argv, 1, 60000, &ms)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->timeout = ms < 1 ? 1 : (ms > 60000 ? 60000 : ms);
+    x->timeout = ms;
     return MAX_ERR_NONE;
 }
 

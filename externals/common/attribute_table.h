@@ -8,6 +8,7 @@
 #include "max_api.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 
@@ -49,6 +50,39 @@ void declareAttributes(t_class *c, const AttributeDeclaration<Box> (&table)[N]) 
         const std::string orderText = std::to_string(++order);
         class_attr_addattr_parse(c, a.name, "order", gensym("long"), 0, orderText.c_str());
         class_attr_addattr_parse(c, a.name, "category", gensym("symbol"), 0, str_tr("Settings"));
+    }
+}
+
+// One attribute's value at creation, before the box's arguments apply.
+struct AttributeDefault {
+    enum class Kind { integer, real, symbol };
+    AttributeDefault(const char *attribute, int value)
+        : name(attribute), kind(Kind::integer), integer(value) {}
+    AttributeDefault(const char *attribute, double value) : name(attribute), kind(Kind::real), real(value) {}
+    AttributeDefault(const char *attribute, const char *value)
+        : name(attribute), kind(Kind::symbol), symbol(value) {}
+
+    const char *name;
+    Kind kind;
+    t_atom_long integer = 0;
+    double real = 0;
+    const char *symbol = nullptr;
+};
+
+// Sets each attribute through its setter, in the order given, as a patch would.
+inline void setDefaults(t_object *box, std::initializer_list<AttributeDefault> defaults) {
+    for (const AttributeDefault &d : defaults) {
+        switch (d.kind) {
+        case AttributeDefault::Kind::integer:
+            object_attr_setlong(box, gensym(d.name), d.integer);
+            break;
+        case AttributeDefault::Kind::real:
+            object_attr_setfloat(box, gensym(d.name), d.real);
+            break;
+        case AttributeDefault::Kind::symbol:
+            object_attr_setsym(box, gensym(d.name), gensym(d.symbol));
+            break;
+        }
     }
 }
 

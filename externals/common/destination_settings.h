@@ -11,8 +11,10 @@
 #include "max_api.h"
 #include "number_setting.h"
 
+#include "artnet/engine/engine_share.h"
 #include "artnet/engine/ipv4_address.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -32,6 +34,17 @@ bool storeOnOff(Box *x, void *attr, long argc, t_atom *argv, char Box::*field, b
 
 }  // namespace detail
 
+// The first atom as an IPv4 address into *address, with its text in *text.
+// False with a console line when it is none; the caller's previous address
+// then stays in force.
+inline bool addressSetting(t_object *box, const t_atom *atom, std::string *text,
+                           zelartnet::Ipv4Address *address) {
+    *text = atomText(atom);
+    if (zelartnet::Ipv4Address::parse(text->c_str(), *address)) return true;
+    object_error(box, "%s is not a valid IP address", text->c_str());
+    return false;
+}
+
 template <typename Box>
 t_max_err unicastSetting(Box *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
@@ -44,14 +57,9 @@ t_max_err unicastSetting(Box *x, void *attr, long argc, t_atom *argv) {
 
 template <typename Box>
 t_max_err unicastIpSetting(Box *x, void *, long argc, t_atom *argv) {
-    if (argc <= 0 || !argv) return MAX_ERR_NONE;
-    const std::string text = atomText(argv);
+    std::string text;
     zelartnet::Ipv4Address address;
-    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
-        // The previous address stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text.c_str());
-        return MAX_ERR_NONE;
-    }
+    if (!hasValue(argc, argv) || !addressSetting(&x->header, argv, &text, &address)) return MAX_ERR_NONE;
     std::lock_guard<std::mutex> guard(x->mutex);
     x->unicast_ip = gensym(address.toString().c_str());
     x->unicastAddress = address.toUint();
@@ -63,6 +71,16 @@ t_max_err altBroadcastSetting(Box *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
     detail::storeOnOff(x, attr, argc, argv, &Box::alt_broadcast_ip, &on);
     return MAX_ERR_NONE;
+}
+
+// With the box's lock held: where the box sends now.
+template <typename Box>
+zelartnet::Destination destinationOf(const Box *x) {
+    zelartnet::Destination to;
+    to.unicast = x->unicast != 0;
+    to.unicastAddress = static_cast<std::uint32_t>(x->unicastAddress);
+    to.altBroadcast = x->alt_broadcast_ip != 0;
+    return to;
 }
 
 }  // namespace zelexternals
