@@ -21,20 +21,9 @@ class StoreListener : public zelartnet::InputListener {
 public:
     explicit StoreListener(std::shared_ptr<UniverseStore> store) : store_(std::move(store)) {}
 
-    std::int32_t channelCount() const override {
-        return static_cast<std::int32_t>(store_->window().universes() * zelartnet_in::maxChannels);
-    }
-    // The window's first Port-Address as the core composes it.
-    std::int32_t universe() const override { return start().universe(); }
-    std::int32_t subnet() const override { return start().subnet(); }
-    std::int32_t net() const override { return start().net(); }
+    zelartnet::PortWindow window() const override { return store_->window(); }
 
-    void deliver(const zelartnet::PacketArtOutput &packet) override {
-        deliverFrom(packet, zelartnet::DatagramSource{});
-    }
-
-    void deliverFrom(const zelartnet::PacketArtOutput &packet,
-                     const zelartnet::DatagramSource &source) override {
+    void deliver(const zelartnet::PacketArtOutput &packet, const zelartnet::DatagramSource &source) override {
         zelartnet_in::Arrival arrival;
         arrival.portAddress = packet.portAddress();
         arrival.sequence = packet.sequence;
@@ -50,9 +39,6 @@ public:
     }
 
 private:
-    // The store's window always starts at a Port-Address.
-    zelartnet::PortAddress start() const { return store_->window().at(0); }
-
     const std::shared_ptr<UniverseStore> store_;
 };
 

@@ -8,7 +8,6 @@
 
 #include "node_store.h"
 
-#include "artnet/engine/input_listener.h"
 #include "artnet/wire/packet_art_poll_reply.h"
 #include "artnet/wire/port_address.h"
 
@@ -45,17 +44,10 @@ std::vector<std::int32_t> portAddresses(const zelartnet::PacketArtPollReply &rep
     return out;
 }
 
-// Hands every ArtPollReply to the store. Covers no Port-Address (channel
-// count 0): it wants only the replies.
-class ReplyListener : public zelartnet::InputListener {
+// Hands every ArtPollReply to the store.
+class ReplyListener : public zelexternals::NoPortListener {
 public:
     explicit ReplyListener(std::shared_ptr<zelartnet_nodes::NodeStore> store) : store_(std::move(store)) {}
-
-    std::int32_t channelCount() const override { return 0; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput &) override {}
 
     void deliverPollReply(const zelartnet::PacketArtPollReply &reply,
                           const zelartnet::DatagramSource &source) override {

@@ -8,24 +8,16 @@
 
 #include "timecode_store.h"
 
-#include "artnet/engine/input_listener.h"
 #include "artnet/wire/packet_art_timecode.h"
 
 namespace {
 
 using zelartnet_timecode::TimecodeStore;
 
-// Hands every ArtTimeCode to the store. Covers no Port-Address (channel count
-// 0): it wants only the timecode.
-class TimecodeListener : public zelartnet::InputListener {
+// Hands every ArtTimeCode to the store.
+class TimecodeListener : public zelexternals::NoPortListener {
 public:
     explicit TimecodeListener(std::shared_ptr<TimecodeStore> store) : store_(std::move(store)) {}
-
-    std::int32_t channelCount() const override { return 0; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput &) override {}
 
     void deliverTimecode(const zelartnet::PacketArtTimecode &packet,
                          const zelartnet::DatagramSource &source) override {

@@ -11,6 +11,7 @@
 #include "max_api.h"
 
 #include "artnet/engine/engine_share.h"
+#include "artnet/engine/input_listener.h"
 
 #include <memory>
 #include <new>
@@ -19,6 +20,14 @@
 namespace zelexternals {
 
 using EngineLink = std::unique_ptr<zelartnet::ListenerShare>;
+
+// The base of a listener that covers no Port-Address (an empty window): it
+// wants only what every listener gets, ArtPollReply or ArtTimeCode.
+class NoPortListener : public zelartnet::InputListener {
+public:
+    zelartnet::PortWindow window() const override { return {}; }
+    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
+};
 
 // What the first box of an engine says when another program shares the
 // engine's port; nothing for the others.

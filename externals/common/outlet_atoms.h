@@ -40,7 +40,8 @@ inline void putAnything(void *outlet, const char *selector, const std::vector<t_
 }
 
 inline void putList(void *outlet, const t_atom *atoms, std::size_t count) {
-    outlet_list(asOutlet(outlet_list, outlet), nullptr, static_cast<short>(count), const_cast<t_atom *>(atoms));
+    outlet_list(asOutlet(outlet_list, outlet), nullptr, static_cast<short>(count),
+                const_cast<t_atom *>(atoms));
 }
 
 inline void putInt(void *outlet, t_atom_long value) {

@@ -23,17 +23,8 @@ ArtNetMonitor::ArtNetMonitor(std::uint16_t firstPortAddress, int universes,
     }
 }
 
-std::int32_t ArtNetMonitor::channelCount() const {
-    return count_ * 512;
-}
-std::int32_t ArtNetMonitor::universe() const {
-    return first_ & 0x0F;
-}
-std::int32_t ArtNetMonitor::subnet() const {
-    return (first_ >> 4) & 0x0F;
-}
-std::int32_t ArtNetMonitor::net() const {
-    return first_ >> 8;
+zelartnet::PortWindow ArtNetMonitor::window() const {
+    return zelartnet::PortWindow(first_, static_cast<std::uint64_t>(count_));
 }
 
 void ArtNetMonitor::trim(Slot& slot, MonitorClock::time_point now) {
@@ -42,7 +33,7 @@ void ArtNetMonitor::trim(Slot& slot, MonitorClock::time_point now) {
     }
 }
 
-void ArtNetMonitor::deliver(const zelartnet::PacketArtOutput& packet) {
+void ArtNetMonitor::deliver(const zelartnet::PacketArtOutput& packet, const zelartnet::DatagramSource&) {
     const int offset = static_cast<int>(packet.portAddress()) - first_;
     if (offset < 0 || offset >= count_) {
         return;

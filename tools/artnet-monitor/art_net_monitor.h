@@ -50,15 +50,12 @@ public:
     ArtNetMonitor(std::uint16_t firstPortAddress, int universes,
                   std::function<MonitorClock::time_point()> now = &MonitorClock::now);
 
-    std::int32_t channelCount() const override;
-    std::int32_t universe() const override;
-    std::int32_t subnet() const override;
-    std::int32_t net() const override;
+    zelartnet::PortWindow window() const override;
 
     // On the engine's I/O thread, with the core's registry lock held: records and
     // returns; takes only the monitor's own lock. Packets outside the window are
     // ignored.
-    void deliver(const zelartnet::PacketArtOutput& packet) override;
+    void deliver(const zelartnet::PacketArtOutput& packet, const zelartnet::DatagramSource& source) override;
 
     // A consistent copy of every universe of the window, in Port-Address order.
     std::vector<UniverseStats> snapshot() const;

@@ -5,12 +5,14 @@
 #include "artnet/wire/packet.h"
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/packet_art_timecode.h"
+#include "artnet/wire/port_address.h"
 #include "artnet/engine/process_core.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace zelartnet {
@@ -143,10 +145,6 @@ void ArtNetCore::offerTimecode(const Packet& packet, const DatagramSource& sourc
     }
 }
 
-void ArtNetCore::handlePacket(Packet& packet) {
-    handlePacket(packet, DatagramSource{});
-}
-
 void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
     if (packet.opCode == OpPoll) {
         pollArrived(source);
@@ -170,17 +168,14 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
     if (packet.opCode != OpOutput) return;
     const auto* dmx = dynamic_cast<const PacketArtOutput*>(&packet);
     if (dmx == nullptr) return;
-    const std::int64_t address = dmx->portAddress();
+    const std::optional<PortAddress> address = PortAddress::fromWire(dmx->net, dmx->subUni);
+    if (!address) return;
 
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
         const std::shared_ptr<InputListener> listener = entry.lock();
         // A listener that went away must not silence the ones registered after it.
-        if (!listener) continue;
-        const std::int64_t base = std::int64_t{listener->net()} * 256 +
-                                  std::int64_t{listener->subnet()} * 16 + listener->universe();
-        const std::int64_t universes = (std::int64_t{listener->channelCount()} + 511) / 512;
-        if (base <= address && address < base + universes) listener->deliverFrom(*dmx, source);
+        if (listener && listener->window().contains(*address)) listener->deliver(*dmx, source);
     }
 }
 

@@ -7,11 +7,13 @@
 #include "artnet/engine/input_listener.h"
 #include "artnet/wire/packet_art_poll_reply.h"
 #include "artnet/wire/poll_reply.h"
+#include "artnet/wire/port_address.h"
 
 #include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/ip/udp.hpp>
 
 #include <string>
+#include <vector>
 
 namespace zelartnet {
 
@@ -37,6 +39,14 @@ std::string hostName() {
     boost::system::error_code ec;
     std::string name = boost::asio::ip::host_name(ec);
     return ec || name.empty() ? std::string("this host") : name;
+}
+
+// The window's addressable universes as ports, as long as `ports` holds fewer
+// than `maxPorts`.
+void announce(const PortWindow& window, std::vector<std::int32_t>& ports, std::size_t maxPorts) {
+    for (std::uint64_t k = 0; k < window.addressable() && ports.size() < maxPorts; ++k) {
+        ports.push_back(window.at(k).value());
+    }
 }
 
 std::string plural(std::size_t n, const char* one, const char* many) {
@@ -88,22 +98,16 @@ NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
         if (!controller) continue;
         ++senders;
         const std::uint64_t window = controller->announcedWindow.load(std::memory_order_relaxed);
-        const std::uint64_t first = window >> 32, count = window & 0xFFFFFFFFu;
-        for (std::uint64_t k = 0; k < count && first + k <= 32767 && node.inputPorts.size() < maxPorts; ++k) {
-            node.inputPorts.push_back(static_cast<std::int32_t>(first + k));
-        }
+        announce(PortWindow(static_cast<std::int64_t>(window >> 32), window & 0xFFFFFFFFu), node.inputPorts,
+                 maxPorts);
     }
     for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
         const std::shared_ptr<InputListener> listener = entry.lock();
-        if (!listener || listener->channelCount() <= 0) continue;
+        if (!listener) continue;
+        const PortWindow window = listener->window();
+        if (window.universes() == 0) continue;
         ++receivers;
-        const std::int64_t base = std::int64_t{listener->net()} * 256 +
-                                  std::int64_t{listener->subnet()} * 16 + listener->universe();
-        const std::int64_t universes = (std::int64_t{listener->channelCount()} + 511) / 512;
-        for (std::int64_t k = 0; k < universes && base + k <= 32767 && node.outputPorts.size() < maxPorts;
-             ++k) {
-            if (base + k >= 0) node.outputPorts.push_back(static_cast<std::int32_t>(base + k));
-        }
+        announce(window, node.outputPorts, maxPorts);
     }
     node.reportText =
         plural(senders, "sender", "senders") + ", " + plural(receivers, "receiver", "receivers");

@@ -240,7 +240,7 @@ class StallUntilRelease : public RecordingListener {
 public:
     StallUntilRelease() : RecordingListener(0, 6, 4, 512) {}  // Port-Address 100
 
-    void deliver(const zelartnet::PacketArtOutput&) override {
+    void deliver(const zelartnet::PacketArtOutput&, const zelartnet::DatagramSource&) override {
         std::unique_lock<std::mutex> lock(mutex_);
         entered_ = true;
         changed_.notify_all();

@@ -1,6 +1,5 @@
 // Listeners learn where each ArtDmx came from: the sender's IPv4 address and
-// UDP port, as the socket reported them. Listeners that only take `deliver`
-// keep receiving every packet.
+// UDP port, as the socket reported them.
 #include "artnet/engine/art_net_core.h"
 #include "artnet/testing/engine_test_support.h"
 
@@ -23,12 +22,12 @@ class SourceRecorder : public RecordingListener {
 public:
     SourceRecorder() : RecordingListener(0, 0, 0, 512) {}
 
-    void deliverFrom(const zelartnet::PacketArtOutput& packet, const DatagramSource& source) override {
+    void deliver(const zelartnet::PacketArtOutput& packet, const DatagramSource& source) override {
         {
             std::lock_guard<std::mutex> lock(sourcesMutex_);
             sources_.push_back(source);
         }
-        deliver(packet);
+        RecordingListener::deliver(packet, source);
     }
     std::vector<DatagramSource> sources() {
         std::lock_guard<std::mutex> lock(sourcesMutex_);
@@ -47,7 +46,7 @@ std::uint16_t boundPort(const RawSocket& socket) {
     return ntohs(a.sin_port);
 }
 
-TEST(CoreListeners, DeliverFromTellsEachPacketsSender) {
+TEST(CoreListeners, DeliverTellsEachPacketsSender) {
     auto core = ArtNetCore::instance();
     auto withSource = std::make_shared<SourceRecorder>();
     auto plain = std::make_shared<RecordingListener>(0, 0, 0, 512);

@@ -229,12 +229,10 @@ public:
         unsigned hours, minutes, seconds, frames, type, stream;
         std::uint32_t address;
     };
-    explicit TimecodeListener(std::int32_t channels) : channels_(channels) {}
-    std::int32_t channelCount() const override { return channels_; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput&) override {}
+    explicit TimecodeListener(std::int32_t channels)
+        : window_(0, zelartnet::PortWindow::universesFor(channels)) {}
+    zelartnet::PortWindow window() const override { return window_; }
+    void deliver(const zelartnet::PacketArtOutput&, const zelartnet::DatagramSource&) override {}
     void deliverTimecode(const zelartnet::PacketArtTimecode& t,
                          const zelartnet::DatagramSource& from) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -247,7 +245,7 @@ public:
     }
 
 private:
-    std::int32_t channels_;
+    const zelartnet::PortWindow window_;
     std::mutex mutex_;
     std::vector<Heard> heard_;
 };

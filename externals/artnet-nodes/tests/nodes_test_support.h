@@ -57,11 +57,8 @@ inline const maxhost::LoadResult &loadExternals() {
 // the test share one engine.
 class ReplyCounter : public zelartnet::InputListener {
 public:
-    std::int32_t channelCount() const override { return 0; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput &) override {}
+    zelartnet::PortWindow window() const override { return {}; }
+    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
     void deliverPollReply(const zelartnet::PacketArtPollReply &, const zelartnet::DatagramSource &) override {
         ++count_;
     }

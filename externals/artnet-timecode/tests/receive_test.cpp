@@ -19,11 +19,8 @@ using zelartnet::testkit::RawSocket;
 // one thread). Natively the boxes and the test share one engine.
 class TimecodeCounter : public zelartnet::InputListener {
 public:
-    std::int32_t channelCount() const override { return 0; }
-    std::int32_t universe() const override { return 0; }
-    std::int32_t subnet() const override { return 0; }
-    std::int32_t net() const override { return 0; }
-    void deliver(const zelartnet::PacketArtOutput &) override {}
+    zelartnet::PortWindow window() const override { return {}; }
+    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
     void deliverTimecode(const zelartnet::PacketArtTimecode &, const zelartnet::DatagramSource &) override {
         ++count_;
     }

@@ -36,17 +36,19 @@ TEST(ArtNetMonitor, WindowIsReportedInTheCoresTerms) {
     struct Case {
         std::uint16_t first;
         int universes;
-        std::int32_t net, subnet, universe, channels;
+        unsigned net, subnet, universe;
     };
-    const Case cases[] = {{0, 1, 0, 0, 0, 512}, {0x0123, 4, 1, 2, 3, 2048}, {0x7FFF, 1, 0x7F, 15, 15, 512}};
+    const Case cases[] = {{0, 1, 0, 0, 0}, {0x0123, 4, 1, 2, 3}, {0x7FFF, 1, 0x7F, 15, 15}};
     for (const Case& c : cases) {
         ArtNetMonitor m(c.first, c.universes);
-        EXPECT_EQ(m.net(), c.net);
-        EXPECT_EQ(m.subnet(), c.subnet);
-        EXPECT_EQ(m.universe(), c.universe);
-        EXPECT_EQ(m.channelCount(), c.channels);
-        // The core's window formula must give back the first Port-Address.
-        EXPECT_EQ(m.net() * 256 + m.subnet() * 16 + m.universe(), c.first);
+        const zelartnet::PortWindow window = m.window();
+        EXPECT_EQ(window.first(), c.first);
+        // All of it is addressable: the core hands the monitor every universe it keeps.
+        EXPECT_EQ(window.addressable(), static_cast<std::uint64_t>(c.universes));
+        EXPECT_EQ(window.skipped(), 0u);
+        EXPECT_EQ(window.at(0).net(), c.net);
+        EXPECT_EQ(window.at(0).subnet(), c.subnet);
+        EXPECT_EQ(window.at(0).universe(), c.universe);
     }
     EXPECT_THROW(ArtNetMonitor(0, 0), std::invalid_argument);
     EXPECT_THROW(ArtNetMonitor(0x7FFF, 2), std::invalid_argument);
@@ -55,11 +57,11 @@ TEST(ArtNetMonitor, WindowIsReportedInTheCoresTerms) {
 TEST(ArtNetMonitor, CountsPerUniverseAndIgnoresOthers) {
     FakeTime clock;
     ArtNetMonitor m(16, 3, [&] { return clock(); });
-    m.deliver(packet(16, 1, 512, 0));
-    m.deliver(packet(18, 1, 3, 7));
-    m.deliver(packet(15, 1, 512, 0));  // below the window
-    m.deliver(packet(19, 1, 512, 0));  // above the window
-    m.deliver(packet(16, 2, 100, 50));
+    m.deliver(packet(16, 1, 512, 0), {});
+    m.deliver(packet(18, 1, 3, 7), {});
+    m.deliver(packet(15, 1, 512, 0), {});  // below the window
+    m.deliver(packet(19, 1, 512, 0), {});  // above the window
+    m.deliver(packet(16, 2, 100, 50), {});
 
     const auto s = m.snapshot();
     ASSERT_EQ(s.size(), 3u);
@@ -94,7 +96,7 @@ TEST(ArtNetMonitor, SequenceBreaksCountLossRepeatsAndNotWrapOrZero) {
     for (const Case& c : cases) {
         ArtNetMonitor m(0, 1);
         for (std::uint8_t seq : c.sequences) {
-            m.deliver(packet(0, seq, 512, 0));
+            m.deliver(packet(0, seq, 512, 0), {});
         }
         EXPECT_EQ(m.snapshot()[0].sequenceBreaks, c.breaks) << "sequence case of " << c.sequences.size();
     }
@@ -105,7 +107,7 @@ TEST(ArtNetMonitor, RatesFromArrivalTimes) {
     ArtNetMonitor m(0, 2, [&] { return clock(); });
     // 45 arrivals 25 ms apart: 44 intervals in 1.1 s.
     for (int i = 0; i < 45; ++i) {
-        m.deliver(packet(0, static_cast<std::uint8_t>(i % 255 + 1), 512, 0));
+        m.deliver(packet(0, static_cast<std::uint8_t>(i % 255 + 1), 512, 0), {});
         clock.t += 25ms;
     }
     clock.t -= 25ms;

@@ -55,14 +55,13 @@ public:
     // The transport's PacketHandler, on the I/O thread: offers every received
     // ArtDmx to the listeners whose window contains its Port-Address, skipping
     // listeners that no longer exist, and every ArtPollReply, ArtTimeCode and
-    // ArtSync to all listeners;
-    // an ArtPoll is answered (see poll_responder.h). Everything else is dropped.
-    void handlePacket(Packet& packet);
-    // The same, passing the datagram's sender on to the listeners.
+    // ArtSync to all listeners, each with the datagram's sender; an ArtPoll is
+    // answered (see poll_responder.h). Everything else is dropped.
     void handlePacket(Packet& packet, const DatagramSource& source);
 
     // Registers a listener weakly; it is served on the I/O thread until it
-    // expires. Used by monitoring tools, not by the output boxes.
+    // expires. The receiving boxes (in, nodes, timecode) are its main users,
+    // and the monitor tool; the controller box sends only and registers none.
     void addInputListener(std::weak_ptr<InputListener> listener);
 
     // For tests of the boxes, which must survive an engine that throws: the

@@ -5,6 +5,8 @@
 // ArtPollReply, ArtTimeCode and ArtSync to all listeners.
 #pragma once
 
+#include "artnet/wire/port_address.h"
+
 #include <cstdint>
 
 namespace zelartnet {
@@ -24,31 +26,22 @@ class InputListener {
 public:
     virtual ~InputListener() = default;
 
-    // The window of Port-Addresses this listener covers starts at
-    // net * 256 + subnet * 16 + universe and spans ceil(channelCount / 512)
-    // universes, in the same terms as a Controller's start address. The core also
-    // reads them on its own thread, to announce the window as output ports when
-    // it answers an ArtPoll: they must be safe to call from any thread.
-    virtual std::int32_t channelCount() const = 0;
-    virtual std::int32_t universe() const = 0;
-    virtual std::int32_t subnet() const = 0;
-    virtual std::int32_t net() const = 0;
+    // The run of Port-Addresses this listener covers, in the same terms as a
+    // Controller's start address and channel count: its start need not be a
+    // Port-Address, and only the universes up to the last Port-Address count
+    // (PortWindow::addressable). The core reads it on the I/O thread for every
+    // ArtDmx and on its own thread, to announce the window as output ports when
+    // it answers an ArtPoll: it must be safe to call from any thread.
+    virtual PortWindow window() const = 0;
 
-    // Runs on the engine's I/O thread with the core's registry lock held: it must
+    // Every ArtDmx whose Port-Address the window contains, with its sender. Runs
+    // on the engine's I/O thread with the core's registry lock held: it must
     // return quickly and must not call back into the core. The packet is only
     // valid during the call.
-    virtual void deliver(const PacketArtOutput& packet) = 0;
-
-    // What the core calls, with the datagram's sender; the same rules as
-    // `deliver`. Listeners that do not care where packets come from keep this one.
-    virtual void deliverFrom(const PacketArtOutput& packet, const DatagramSource& source) {
-        (void)source;
-        deliver(packet);
-    }
+    virtual void deliver(const PacketArtOutput& packet, const DatagramSource& source) = 0;
 
     // Every ArtPollReply the engine receives, with its sender; the same rules as
-    // `deliver`. A listener that only wants these reports a channel count of 0,
-    // which covers no Port-Address.
+    // `deliver`. A listener that only wants these reports an empty window.
     virtual void deliverPollReply(const PacketArtPollReply& reply, const DatagramSource& source) {
         (void)reply;
         (void)source;
@@ -56,7 +49,7 @@ public:
 
     // Every ArtTimeCode the engine receives, with its sender; the same rules as
     // `deliver`. Timecode belongs to no Port-Address: a listener that wants only
-    // these reports a channel count of 0.
+    // these reports an empty window.
     virtual void deliverTimecode(const PacketArtTimecode& timecode, const DatagramSource& source) {
         (void)timecode;
         (void)source;

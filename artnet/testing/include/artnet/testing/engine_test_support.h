@@ -318,14 +318,12 @@ inline Bytes pattern(std::size_t count, unsigned salt = 0) {
 class RecordingListener : public zelartnet::InputListener {
 public:
     RecordingListener(std::int32_t net, std::int32_t subnet, std::int32_t universe, std::int32_t channels)
-        : net_(net), subnet_(subnet), universe_(universe), channels_(channels) {}
+        : window_(zelartnet::PortWindow::fromParts(net, subnet, universe,
+                                                   zelartnet::PortWindow::universesFor(channels))) {}
 
-    std::int32_t channelCount() const override { return channels_; }
-    std::int32_t universe() const override { return universe_; }
-    std::int32_t subnet() const override { return subnet_; }
-    std::int32_t net() const override { return net_; }
+    zelartnet::PortWindow window() const override { return window_; }
 
-    void deliver(const zelartnet::PacketArtOutput& packet) override {
+    void deliver(const zelartnet::PacketArtOutput& packet, const zelartnet::DatagramSource&) override {
         Dmx dmx;
         dmx.valid = true;
         dmx.sequence = packet.sequence;
@@ -350,7 +348,7 @@ public:
     }
 
 private:
-    std::int32_t net_, subnet_, universe_, channels_;
+    const zelartnet::PortWindow window_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Dmx> packets_;
