@@ -10,12 +10,8 @@
 
 namespace {
 
-void constructMembers(t_artnet_controller *x) {
-    zelexternals::constructMembers(x->core, x->controller, x->channels, x->mutex, x->outputWarnings);
-}
-
-void destroyMembers(t_artnet_controller *x) {
-    zelexternals::destroyMembers(x->core, x->controller, x->channels, x->mutex, x->outputWarnings);
+auto members(t_artnet_controller *x) {
+    return std::tie(x->core, x->controller, x->channels, x->mutex, x->outputWarnings);
 }
 
 // Joins the process-wide core and makes this box's Controller. An error here
@@ -66,8 +62,7 @@ bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
-    return zelexternals::createBox<t_artnet_controller>(
-        constructMembers, [&](t_artnet_controller *x) { return setUp(x, argc, argv); });
+    return zelexternals::createBox<t_artnet_controller>(members, setUp, argc, argv);
 }
 
 void artnet_controller_free(t_artnet_controller *x) {
@@ -87,5 +82,5 @@ void artnet_controller_free(t_artnet_controller *x) {
     // The last box's release ends the engine: its socket and both its threads.
     zelartnet::leaveEngine(x->core, x->controller);
     std::vector<std::uint8_t>().swap(x->channels);
-    destroyMembers(x);
+    zelexternals::destroyMembers(members(x));
 }

@@ -17,9 +17,9 @@ using zelartnet_in::UniverseStore;
 // Hands every ArtDmx of the window, and every ArtSync, to the store. Reads its
 // window from the store, so a window set on the main thread applies to the
 // next datagram without touching the engine.
-class StoreListener : public zelartnet::InputListener {
+class InListener : public zelexternals::StoreListener<UniverseStore> {
 public:
-    explicit StoreListener(std::shared_ptr<UniverseStore> store) : store_(std::move(store)) {}
+    using StoreListener::StoreListener;
 
     zelartnet::PortWindow window() const override { return store_->window(); }
 
@@ -37,17 +37,10 @@ public:
     void deliverSync(const zelartnet::DatagramSource &source) override {
         store_->offerSync(source.address, std::chrono::steady_clock::now());
     }
-
-private:
-    const std::shared_ptr<UniverseStore> store_;
 };
 
-void constructMembers(t_artnet_in *x) {
-    zelexternals::constructMembers(x->store, x->link, x->deliveries, x->delivery, x->announcements);
-}
-
-void destroyMembers(t_artnet_in *x) {
-    zelexternals::destroyMembers(x->store, x->link, x->deliveries, x->delivery, x->announcements);
+auto members(t_artnet_in *x) {
+    return std::tie(x->store, x->link, x->deliveries, x->delivery, x->announcements);
 }
 
 bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
@@ -72,14 +65,13 @@ bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
                                            {"artsync", 1}});
     attr_args_process(x, static_cast<short>(argc), argv);
     x->store->setWake(zelexternals::DeliveryQueue::wake, &x->delivery);
-    return zelexternals::connectToEngine<StoreListener>(&x->header, x->store, x->link);
+    return zelexternals::connectToEngine<InListener>(&x->header, x->store, x->link);
 }
 
 }  // namespace
 
 void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
-    return zelexternals::createBox<t_artnet_in>(constructMembers,
-                                                [&](t_artnet_in *x) { return setUp(x, argc, argv); });
+    return zelexternals::createBox<t_artnet_in>(members, setUp, argc, argv);
 }
 
 void artnet_in_free(t_artnet_in *x) {
@@ -90,9 +82,6 @@ void artnet_in_free(t_artnet_in *x) {
     // for a call that is running.
     zelexternals::freeClock(x->overflowClock);
     zelexternals::freeClock(x->syncClock);
-    x->delivery.close();
-    // The last box's release ends the engine: its socket and both its threads.
-    x->link.reset();
-    x->store.reset();
-    destroyMembers(x);
+    zelexternals::closeListeningBox(x);
+    zelexternals::destroyMembers(members(x));
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "delivery_queue.h"
+#include "destination_settings.h"
 #include "engine_connection.h"
 #include "max_api.h"
 
@@ -40,11 +41,7 @@ struct t_artnet_nodes {
     // Attribute values, as the inspector reads them.
     t_atom_long timeout;
     char auto_poll;  // the attribute `auto`
-    char unicast;
-    t_symbol *unicast_ip;
-    char alt_broadcast_ip;
-    // unicast_ip as a number, host byte order.
-    unsigned long unicastAddress;
+    zelexternals::DestinationFields destination;
 };
 
 void *artnet_nodes_new(t_symbol *s, long argc, t_atom *argv);

@@ -45,9 +45,10 @@ std::vector<std::int32_t> portAddresses(const zelartnet::PacketArtPollReply &rep
 }
 
 // Hands every ArtPollReply to the store.
-class ReplyListener : public zelexternals::NoPortListener {
+class ReplyListener
+    : public zelexternals::StoreListener<zelartnet_nodes::NodeStore, zelexternals::NoPortListener> {
 public:
-    explicit ReplyListener(std::shared_ptr<zelartnet_nodes::NodeStore> store) : store_(std::move(store)) {}
+    using StoreListener::StoreListener;
 
     void deliverPollReply(const zelartnet::PacketArtPollReply &reply,
                           const zelartnet::DatagramSource &source) override {
@@ -63,17 +64,10 @@ public:
         node.portAddresses = portAddresses(reply);
         store_->offer(node);
     }
-
-private:
-    const std::shared_ptr<zelartnet_nodes::NodeStore> store_;
 };
 
-void constructMembers(t_artnet_nodes *x) {
-    zelexternals::constructMembers(x->store, x->link, x->mutex, x->delivery);
-}
-
-void destroyMembers(t_artnet_nodes *x) {
-    zelexternals::destroyMembers(x->store, x->link, x->mutex, x->delivery);
+auto members(t_artnet_nodes *x) {
+    return std::tie(x->store, x->link, x->mutex, x->delivery);
 }
 
 bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
@@ -102,8 +96,7 @@ bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_nodes_new(t_symbol *, long argc, t_atom *argv) {
-    return zelexternals::createBox<t_artnet_nodes>(constructMembers,
-                                                   [&](t_artnet_nodes *x) { return setUp(x, argc, argv); });
+    return zelexternals::createBox<t_artnet_nodes>(members, setUp, argc, argv);
 }
 
 void artnet_nodes_free(t_artnet_nodes *x) {
@@ -111,9 +104,6 @@ void artnet_nodes_free(t_artnet_nodes *x) {
     zelexternals::freeClock(x->gatherClock);
     zelexternals::freeClock(x->pollClock);
     // The clocks, which set it, are gone.
-    x->delivery.close();
-    // The last box's release ends the engine: its socket and both its threads.
-    x->link.reset();
-    x->store.reset();
-    destroyMembers(x);
+    zelexternals::closeListeningBox(x);
+    zelexternals::destroyMembers(members(x));
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "delivery_queue.h"
+#include "destination_settings.h"
 #include "engine_connection.h"
 #include "max_api.h"
 #include "timecode_frames.h"
@@ -52,11 +53,7 @@ struct t_artnet_timecode {
     // Attribute values, as the inspector reads them.
     t_atom_long type;
     t_atom_long stream;
-    char unicast;
-    t_symbol *unicast_ip;
-    char alt_broadcast_ip;
-    // unicast_ip as a number, host byte order.
-    unsigned long unicastAddress;
+    zelexternals::DestinationFields destination;
 };
 
 void *artnet_timecode_new(t_symbol *s, long argc, t_atom *argv);

@@ -68,17 +68,10 @@ const AttributeDeclaration attributes[] = {
      nullptr, atEdge<type_set>, "film ebu df smpte"},
     {"stream", "atom_long", "Stream (-1 Any)", nullptr, true, -1, 255, offsetof(t_artnet_timecode, stream),
      nullptr, atEdge<stream_set>},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_timecode, unicast), nullptr,
-     atEdge<zelexternals::unicastSetting<t_artnet_timecode>>},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_timecode, unicast_ip),
-     nullptr, atEdge<zelexternals::unicastIpSetting<t_artnet_timecode>>},
-    {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_timecode, alt_broadcast_ip), nullptr,
-     atEdge<zelexternals::altBroadcastSetting<t_artnet_timecode>>},
 };
 
 }  // namespace
 
 void artnet_timecode_register_attributes(t_class *c) {
-    zelexternals::declareAttributes(c, attributes);
+    zelexternals::declareAttributes(c, attributes, zelexternals::destinationAttributes<t_artnet_timecode>());
 }

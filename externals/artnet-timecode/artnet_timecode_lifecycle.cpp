@@ -15,9 +15,9 @@ namespace {
 using zelartnet_timecode::TimecodeStore;
 
 // Hands every ArtTimeCode to the store.
-class TimecodeListener : public zelexternals::NoPortListener {
+class TimecodeListener : public zelexternals::StoreListener<TimecodeStore, zelexternals::NoPortListener> {
 public:
-    explicit TimecodeListener(std::shared_ptr<TimecodeStore> store) : store_(std::move(store)) {}
+    using StoreListener::StoreListener;
 
     void deliverTimecode(const zelartnet::PacketArtTimecode &packet,
                          const zelartnet::DatagramSource &source) override {
@@ -31,17 +31,10 @@ public:
         t.address = source.address;
         store_->offer(t);
     }
-
-private:
-    const std::shared_ptr<TimecodeStore> store_;
 };
 
-void constructMembers(t_artnet_timecode *x) {
-    zelexternals::constructMembers(x->store, x->link, x->mutex, x->delivery, x->generator);
-}
-
-void destroyMembers(t_artnet_timecode *x) {
-    zelexternals::destroyMembers(x->store, x->link, x->mutex, x->delivery, x->generator);
+auto members(t_artnet_timecode *x) {
+    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator);
 }
 
 bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
@@ -68,8 +61,7 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_timecode_new(t_symbol *, long argc, t_atom *argv) {
-    return zelexternals::createBox<t_artnet_timecode>(
-        constructMembers, [&](t_artnet_timecode *x) { return setUp(x, argc, argv); });
+    return zelexternals::createBox<t_artnet_timecode>(members, setUp, argc, argv);
 }
 
 void artnet_timecode_free(t_artnet_timecode *x) {
@@ -78,9 +70,6 @@ void artnet_timecode_free(t_artnet_timecode *x) {
     // No wake after this, so the queue element can go; a delivery running on
     // the I/O thread finishes into the store, which it keeps alive.
     if (x->store) x->store->setWake(nullptr, nullptr);
-    x->delivery.close();
-    // The last box's release ends the engine: its socket and both its threads.
-    x->link.reset();
-    x->store.reset();
-    destroyMembers(x);
+    zelexternals::closeListeningBox(x);
+    zelexternals::destroyMembers(members(x));
 }

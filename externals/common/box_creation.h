@@ -11,33 +11,42 @@
 
 #include <mutex>
 #include <new>
+#include <tuple>
+#include <type_traits>
 
 namespace zelexternals {
 
-// Default-constructs each member in place, in the order given.
+// The C++ members of a box's record, as a box lists them: std::tie(x->a, x->b).
+// Default-constructed in place in that order, destroyed in the reverse order.
 template <typename... Member>
-void constructMembers(Member &...members) {
-    (new (&members) Member(), ...);
+void constructMembers(std::tuple<Member &...> members) {
+    std::apply([](auto &...m) { (new (&m) std::remove_reference_t<decltype(m)>(), ...); }, members);
 }
 
-// Destroys the members in the reverse of the order given (that of
-// constructMembers).
-inline void destroyMembers() {}
+namespace detail {
+inline void destroyInReverse() {}
 template <typename First, typename... Rest>
-void destroyMembers(First &first, Rest &...rest) {
-    destroyMembers(rest...);
+void destroyInReverse(First &first, Rest &...rest) {
+    destroyInReverse(rest...);
     first.~First();
 }
+}  // namespace detail
 
-// `construct(x)` builds the members; `setUp(x)` returns false, with its own
-// console line, when the box cannot work.
-template <typename Box, typename Construct, typename SetUp>
-Box *createBox(Construct construct, SetUp setUp) {
+template <typename... Member>
+void destroyMembers(std::tuple<Member &...> members) {
+    std::apply([](auto &...m) { detail::destroyInReverse(m...); }, members);
+}
+
+// `members(x)` lists the members to construct; `setUp(x, argc, argv)` (the
+// box's arguments) returns false, with its own console line, when the box
+// cannot work.
+template <typename Box, typename Members>
+Box *createBox(Members members, bool (*setUp)(Box *, long, t_atom *), long argc, t_atom *argv) {
     auto *x = static_cast<Box *>(object_alloc(boxClass<Box>));
     if (!x) return nullptr;
-    construct(x);
+    constructMembers(members(x));
     bool made = false;
-    if (!runGuarded(x, [&] { made = setUp(x); }) || !made) {
+    if (!runGuarded(x, [&] { made = setUp(x, argc, argv); }) || !made) {
         freeobject(&x->header);
         return nullptr;
     }

@@ -21,6 +21,17 @@ namespace zelexternals {
 
 using EngineLink = std::unique_ptr<zelartnet::ListenerShare>;
 
+// The base of a box's listener: the store it fills, which it keeps alive for a
+// delivery that is still running on the I/O thread when the box goes.
+template <typename Store, typename Base = zelartnet::InputListener>
+class StoreListener : public Base {
+public:
+    explicit StoreListener(std::shared_ptr<Store> store) : store_(std::move(store)) {}
+
+protected:
+    const std::shared_ptr<Store> store_;
+};
+
 // The base of a listener that covers no Port-Address (an empty window): it
 // wants only what every listener gets, ArtPollReply or ArtTimeCode.
 class NoPortListener : public zelartnet::InputListener {
@@ -47,6 +58,16 @@ bool makeStore(t_object *box, const char *storeName, std::shared_ptr<Store> &sto
         object_error(box, "cannot allocate the %s", storeName);
         return false;
     }
+}
+
+// The end of freeing a listening box, once nothing can set its queue any
+// more: the queue element goes, then the share of the engine (the last box's
+// release ends the engine: its socket and both its threads), then the store.
+template <typename Box>
+void closeListeningBox(Box *x) {
+    x->delivery.close();
+    x->link.reset();
+    x->store.reset();
 }
 
 // Joins (or starts) the engine with a `Listener(store)` registered. False, with
