@@ -56,13 +56,18 @@ inline bool addressSetting(t_object *box, const t_atom *atom, std::string *text,
     return false;
 }
 
+// Only the setting that applies stays editable in the inspector: the address
+// while `unicast` is on, the broadcast choice while it is off.
+inline void greyDestination(t_object *box, bool unicast) {
+    object_attr_setdisabled(box, gensym("unicast_ip"), unicast ? 0 : 1);
+    object_attr_setdisabled(box, gensym("alt_broadcast_ip"), unicast ? 1 : 0);
+}
+
 template <typename Box>
 t_max_err unicastSetting(Box *x, void *attr, long argc, t_atom *argv) {
     bool on = false;
     if (!detail::storeOnOff(x, attr, argc, argv, &DestinationFields::unicast, &on)) return MAX_ERR_NONE;
-    // Only the setting that applies stays editable in the inspector.
-    object_attr_setdisabled(&x->header, gensym("unicast_ip"), on ? 0 : 1);
-    object_attr_setdisabled(&x->header, gensym("alt_broadcast_ip"), on ? 1 : 0);
+    greyDestination(&x->header, on);
     return MAX_ERR_NONE;
 }
 
