@@ -9,6 +9,7 @@
 #pragma once
 
 #include "max_api.h"
+#include "no_port_listener.h"
 
 #include "artnet/engine/engine_share.h"
 #include "artnet/engine/input_listener.h"
@@ -30,14 +31,6 @@ public:
 
 protected:
     const std::shared_ptr<Store> store_;
-};
-
-// The base of a listener that covers no Port-Address (an empty window): it
-// wants only what every listener gets, ArtPollReply or ArtTimeCode.
-class NoPortListener : public zelartnet::InputListener {
-public:
-    zelartnet::PortWindow window() const override { return {}; }
-    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
 };
 
 // What the first box of an engine says when another program shares the
