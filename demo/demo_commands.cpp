@@ -1,6 +1,7 @@
 #include "demo_commands.h"
 
 #include "artnet/engine/art_net_core.h"
+#include "artnet/wire/port_address.h"
 #include "art_net_monitor.h"
 #include "lighting_tool_poll.h"
 #include "outlet_digest.h"
@@ -127,17 +128,15 @@ struct DemoCommands::Impl {
 
     // On the sending thread, for every outlet send of every box.
     void onOutlet(const OutletEvent &e) {
-        std::uint16_t first = 0;
-        std::int64_t universes = 0;
+        zelartnet::PortWindow output;
         const std::string cls = className(e);
         // A box that sends Art-Net reports where its universes go; read at the bang,
         // they are the ones this output carried.
         if (e.selector == "bang" && cls == "zel.artnet.controller") {
-            const t_atom_long channels = object_attr_getlong(e.object, gensym("num_channels"));
-            universes = (channels + 511) / 512;
-            first = static_cast<std::uint16_t>(object_attr_getlong(e.object, gensym("net")) * 256 +
-                                               object_attr_getlong(e.object, gensym("subnet")) * 16 +
-                                               object_attr_getlong(e.object, gensym("universe")));
+            output = zelartnet::PortWindow::fromParts(
+                object_attr_getlong(e.object, gensym("net")), object_attr_getlong(e.object, gensym("subnet")),
+                object_attr_getlong(e.object, gensym("universe")),
+                zelartnet::PortWindow::universesFor(object_attr_getlong(e.object, gensym("num_channels"))));
         }
         Box *cellsTarget = nullptr;
         t_atom_long cellChannel = 0;
@@ -153,9 +152,8 @@ struct DemoCommands::Impl {
                 if (e.selector == "node") rec.nodes.push_back(atoms_text(e.args));
                 if (e.selector == "done" && !e.args.empty()) rec.done = number(e.args[0]);
             }
-            if (!monitoring) universes = 0;
-            for (std::int64_t k = 0; k < universes && first + k < 32768; ++k) {
-                ++sent[static_cast<std::uint16_t>(first + k)];
+            if (monitoring) {
+                for (std::uint64_t k = 0; k < output.addressable(); ++k) ++sent[output.at(k).value()];
             }
             // A cell "column row 1" of the 8 x 16 matrix lights channel (row - 1) x 16 + column.
             if (e.box == cellsFrom && e.selector == "list" && e.args.size() >= 2) {
@@ -230,7 +228,7 @@ struct DemoCommands::Impl {
         const Atoms a = parse_atoms(rest);
         double first = 0, count = 0;
         if (a.size() != 2 || !parseNumber(a, 0, &first) || !parseNumber(a, 1, &count) || first < 0 ||
-            count < 1 || first + count > 32768)
+            count < 1 || first + count > zelartnet::PortAddress::count)
             return "usage: monitor <first port-address 0..32767> <universes>";
         if (monitor) return "the monitor runs already";
         try {
@@ -305,9 +303,7 @@ struct DemoCommands::Impl {
             {
                 std::lock_guard<std::mutex> lock(recordMutex);
                 for (const auto &[pa, n] : sent) {
-                    if (pa >= monitor->firstPortAddress() &&
-                        pa < monitor->firstPortAddress() + monitor->universeCount())
-                        expected += n;
+                    if (monitor->window().contains(*zelartnet::PortAddress::fromValue(pa))) expected += n;
                 }
             }
             const std::uint64_t total = monitor->totalDatagrams();
@@ -339,15 +335,18 @@ struct DemoCommands::Impl {
     }
 
     // Whether a zel.artnet.in box (still there) listens to the Port-Address.
-    bool inWindow(const std::string &name, std::uint16_t portAddress) const {
+    bool inWindow(const std::string &name, zelartnet::PortAddress portAddress) const {
         Box *box = runner.box(name);
         if (box == nullptr) return false;
         const auto value = [box](const char *attr) {
             const Atoms a = box->get_attr(attr);
             return a.empty() ? std::int64_t{-1} : number(a[0]);
         };
-        const std::int64_t first = value("net") * 256 + value("subnet") * 16 + value("universe");
-        return portAddress >= first && portAddress < first + value("num_universes");
+        const std::int64_t universes = value("num_universes");
+        return universes > 0 &&
+               zelartnet::PortWindow::fromParts(value("net"), value("subnet"), value("universe"),
+                                                static_cast<std::uint64_t>(universes))
+                   .contains(portAddress);
     }
 
     std::string summaryCommand() {
@@ -400,7 +399,7 @@ struct DemoCommands::Impl {
             const auto it = sent.find(u.portAddress);
             const std::uint64_t s = it == sent.end() ? 0 : it->second;
             std::string line = "summary: Port-Address " + std::to_string(u.portAddress) + " (" +
-                               zelmonitor::MonitorView::portAddressText(u.portAddress) + "): sent " +
+                               zelmonitor::MonitorView::portAddressText(u.address()) + "): sent " +
                                std::to_string(s) + ", on the wire " + std::to_string(u.datagrams) + " (" +
                                fixed(u.meanRate, 1) + "/s, " + std::to_string(u.sequenceBreaks) +
                                " sequence breaks)";
@@ -409,7 +408,7 @@ struct DemoCommands::Impl {
                      " datagrams sent, " + std::to_string(u.datagrams) + " received");
             }
             for (const auto &[name, rec] : boxes) {
-                if (rec.className != "zel.artnet.in" || !inWindow(name, u.portAddress)) continue;
+                if (rec.className != "zel.artnet.in" || !inWindow(name, u.address())) continue;
                 const auto frames = rec.frames.find(u.portAddress);
                 if (frames == rec.frames.end()) {
                     if (u.datagrams > 0)

@@ -137,10 +137,9 @@ namespace {
 // One Controller::send of the whole array, and what it could not put out said
 // on the console. Posting takes no lock of this box and calls nothing back.
 void sendChannels(t_artnet_controller *x) {
-    const zelartnet::Controller &c = *x->controller;
-    const auto first = static_cast<std::uint32_t>(c.startNet) * 256u +
-                       static_cast<std::uint32_t>(c.startSubnet) * 16u +
-                       static_cast<std::uint32_t>(c.startUniverse);
+    // The setting the warnings are about; the fields are not validated, and
+    // warnings compare the start only with earlier ones.
+    const auto first = static_cast<std::uint32_t>(x->controller->outputWindow().first());
     const zelartnet::Controller::SendReport report =
         x->controller->send(x->channels.data(), x->channels.size());
     for (const std::string &line :

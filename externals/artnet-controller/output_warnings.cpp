@@ -1,5 +1,7 @@
 #include "output_warnings.h"
 
+#include "artnet/wire/port_address.h"
+
 namespace zelartnet_controller {
 
 std::vector<std::string> OutputWarnings::afterOutput(const zelartnet::Controller::SendReport &report,
@@ -15,7 +17,8 @@ std::vector<std::string> OutputWarnings::afterOutput(const zelartnet::Controller
         const std::size_t firstLeftOut = report.universes - report.unaddressable + 1;
         lines.push_back("universes " + std::to_string(firstLeftOut) + " to " +
                         std::to_string(report.universes) +
-                        " are not sent: Art-Net has no Port-Address above 32767");
+                        " are not sent: Art-Net has no Port-Address above " +
+                        std::to_string(zelartnet::PortAddress::last));
     }
 
     // Losses are counted here, per box, from what its own outputs lost: that is

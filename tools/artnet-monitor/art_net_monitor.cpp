@@ -3,28 +3,21 @@
 #include "artnet/wire/packet_art_output.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace zelmonitor {
 
-namespace {
-constexpr int portAddressCount = 32768;  // 15 bits
-}
-
 ArtNetMonitor::ArtNetMonitor(std::uint16_t firstPortAddress, int universes,
                              std::function<MonitorClock::time_point()> now)
-    : first_(firstPortAddress), count_(universes), now_(std::move(now)) {
-    if (universes < 1 || firstPortAddress + universes > portAddressCount) {
+    : window_(firstPortAddress, universes < 0 ? 0 : static_cast<std::uint64_t>(universes)),
+      now_(std::move(now)) {
+    if (universes < 1 || window_.skipped() > 0) {
         throw std::invalid_argument("monitor window outside the Port-Address range");
     }
-    slots_.resize(static_cast<std::size_t>(universes));
-    for (int k = 0; k < universes; ++k) {
-        slots_[static_cast<std::size_t>(k)].stats.portAddress = static_cast<std::uint16_t>(first_ + k);
-    }
-}
-
-zelartnet::PortWindow ArtNetMonitor::window() const {
-    return zelartnet::PortWindow(first_, static_cast<std::uint64_t>(count_));
+    slots_.resize(window_.universes());
+    for (std::uint64_t k = 0; k < window_.universes(); ++k)
+        slots_[k].stats.portAddress = window_.at(k).value();
 }
 
 void ArtNetMonitor::trim(Slot& slot, MonitorClock::time_point now) {
@@ -34,13 +27,13 @@ void ArtNetMonitor::trim(Slot& slot, MonitorClock::time_point now) {
 }
 
 void ArtNetMonitor::deliver(const zelartnet::PacketArtOutput& packet, const zelartnet::DatagramSource&) {
-    const int offset = static_cast<int>(packet.portAddress()) - first_;
-    if (offset < 0 || offset >= count_) {
+    const std::optional<zelartnet::PortAddress> address = packet.address();
+    if (!address || !window_.contains(*address)) {
         return;
     }
     const auto now = now_();
     std::lock_guard<std::mutex> lock(mutex_);
-    Slot& slot = slots_[static_cast<std::size_t>(offset)];
+    Slot& slot = slots_[window_.indexOf(*address)];
     UniverseStats& s = slot.stats;
     if (s.datagrams == 0) {
         s.first = now;

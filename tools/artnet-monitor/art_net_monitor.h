@@ -9,6 +9,7 @@
 #pragma once
 
 #include "artnet/engine/input_listener.h"
+#include "artnet/wire/port_address.h"
 
 #include <array>
 #include <chrono>
@@ -24,7 +25,7 @@ namespace zelmonitor {
 using MonitorClock = std::chrono::steady_clock;
 
 struct UniverseStats {
-    std::uint16_t portAddress = 0;
+    std::uint16_t portAddress = 0;  // always a Port-Address: see address()
     std::uint64_t datagrams = 0;
     // Datagrams whose sequence was neither 0 (sequencing off) nor the successor of
     // the previous one (255 wraps to 1): lost, repeated or reordered packets.
@@ -38,19 +39,21 @@ struct UniverseStats {
     double meanRate = 0.0;
     MonitorClock::time_point first{};
     MonitorClock::time_point last{};
+
+    zelartnet::PortAddress address() const { return zelartnet::PortAddress::fromValue(portAddress).value(); }
 };
 
 class ArtNetMonitor : public zelartnet::InputListener {
 public:
     static constexpr std::chrono::milliseconds rateWindow{1000};
 
-    // Covers `universes` consecutive Port-Addresses from `firstPortAddress` on
-    // (at most 32768 - firstPortAddress). `now` is the time source of the arrival
-    // stamps; tests pass their own.
+    // Covers `universes` consecutive Port-Addresses from `firstPortAddress` on,
+    // all of which must be Port-Addresses. `now` is the time source of the
+    // arrival stamps; tests pass their own.
     ArtNetMonitor(std::uint16_t firstPortAddress, int universes,
                   std::function<MonitorClock::time_point()> now = &MonitorClock::now);
 
-    zelartnet::PortWindow window() const override;
+    zelartnet::PortWindow window() const override { return window_; }
 
     // On the engine's I/O thread, with the core's registry lock held: records and
     // returns; takes only the monitor's own lock. Packets outside the window are
@@ -63,9 +66,6 @@ public:
     // Sum of datagrams over the window.
     std::uint64_t totalDatagrams() const;
 
-    std::uint16_t firstPortAddress() const { return first_; }
-    int universeCount() const { return count_; }
-
 private:
     struct Slot {
         UniverseStats stats;
@@ -74,8 +74,7 @@ private:
 
     static void trim(Slot& slot, MonitorClock::time_point now);
 
-    const std::uint16_t first_;
-    const int count_;
+    const zelartnet::PortWindow window_;
     const std::function<MonitorClock::time_point()> now_;
     mutable std::mutex mutex_;
     mutable std::vector<Slot> slots_;

@@ -21,9 +21,10 @@ std::string fixed(double value, int decimals) {
 
 MonitorView::MonitorView(std::ostream& out, ViewStyle style) : out_(out), style_(style) {}
 
-std::string MonitorView::portAddressText(std::uint16_t portAddress) {
+std::string MonitorView::portAddressText(zelartnet::PortAddress portAddress) {
     std::ostringstream s;
-    s << (portAddress >> 8) << ':' << ((portAddress >> 4) & 0x0F) << ':' << (portAddress & 0x0F);
+    s << unsigned{portAddress.net()} << ':' << unsigned{portAddress.subnet()} << ':'
+      << unsigned{portAddress.universe()};
     return s.str();
 }
 
@@ -53,7 +54,7 @@ std::string MonitorView::liveRow(const UniverseStats& u, const ViewStyle& style)
     std::ostringstream s;
     char head[96];
     std::snprintf(head, sizeof head, "%5u  %-8s  %3u  %5.1f/s  %9llu  ", static_cast<unsigned>(u.portAddress),
-                  portAddressText(u.portAddress).c_str(), static_cast<unsigned>(u.lastSequence), u.recentRate,
+                  portAddressText(u.address()).c_str(), static_cast<unsigned>(u.lastSequence), u.recentRate,
                   static_cast<unsigned long long>(u.datagrams));
     s << head << '|' << bar(u, style.barChannels, style.unicodeBars) << '|';
     return s.str();
@@ -62,7 +63,7 @@ std::string MonitorView::liveRow(const UniverseStats& u, const ViewStyle& style)
 std::string MonitorView::plainLine(const UniverseStats& u, double elapsedSeconds, std::size_t channels) {
     std::ostringstream s;
     s << "monitor " << fixed(elapsedSeconds, 2) << "s port-address " << u.portAddress << " ("
-      << portAddressText(u.portAddress) << ") datagrams " << u.datagrams << " seq "
+      << portAddressText(u.address()) << ") datagrams " << u.datagrams << " seq "
       << static_cast<unsigned>(u.lastSequence) << " rate " << fixed(u.recentRate, 1) << "/s ch";
     const std::size_t n = std::min(channels, u.lastLength);
     for (std::size_t i = 0; i < n; ++i) {

@@ -4,6 +4,8 @@
 
 #include "art_net_monitor.h"
 
+#include "artnet/wire/port_address.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -31,7 +33,7 @@ public:
     void finish();
 
     // "net:sub-net:universe" of a Port-Address, as Art-Net tools show it.
-    static std::string portAddressText(std::uint16_t portAddress);
+    static std::string portAddressText(zelartnet::PortAddress portAddress);
     // One character per channel for the first `count` values; channels past
     // `length` show as blanks.
     static std::string bar(const UniverseStats& u, std::size_t count, bool unicode);

@@ -206,9 +206,9 @@ Datagrams datagramsOf(std::size_t universes, std::size_t outputs, const std::uin
     packet.sequence = 1;
     for (std::size_t o = 0; o < outputs; ++o) {
         for (std::size_t k = 0; k < universes; ++k) {
-            const std::size_t address = o * universes + k;
-            packet.net = static_cast<std::uint8_t>(address >> 8);
-            packet.subUni = static_cast<std::uint8_t>(address & 0xFF);
+            const auto address = zelartnet::PortAddress::fromValue(o * universes + k).value();
+            packet.net = address.net();
+            packet.subUni = address.subUni();
             packet.setLength(512);
             std::memcpy(packet.data.data(), values + 512 * k, 512);
             std::vector<std::uint8_t> bytes(zelartnet::maxPacketSize);

@@ -137,12 +137,7 @@ std::size_t ArtNetCore::inputListenerEntryCount() {
 void ArtNetCore::offerTimecode(const Packet& packet, const DatagramSource& source) {
     const auto* timecode = dynamic_cast<const PacketArtTimecode*>(&packet);
     if (timecode == nullptr) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-        if (const std::shared_ptr<InputListener> listener = entry.lock()) {
-            listener->deliverTimecode(*timecode, source);
-        }
-    }
+    offerToListeners([&](InputListener& listener) { listener.deliverTimecode(*timecode, source); });
 }
 
 void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
@@ -159,24 +154,18 @@ void ArtNetCore::handlePacket(Packet& packet, const DatagramSource& source) {
         return;
     }
     if (packet.opCode == OpSync) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-            if (const std::shared_ptr<InputListener> listener = entry.lock()) listener->deliverSync(source);
-        }
+        offerToListeners([&](InputListener& listener) { listener.deliverSync(source); });
         return;
     }
     if (packet.opCode != OpOutput) return;
     const auto* dmx = dynamic_cast<const PacketArtOutput*>(&packet);
     if (dmx == nullptr) return;
-    const std::optional<PortAddress> address = PortAddress::fromWire(dmx->net, dmx->subUni);
+    const std::optional<PortAddress> address = dmx->address();
     if (!address) return;
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-        const std::shared_ptr<InputListener> listener = entry.lock();
-        // A listener that went away must not silence the ones registered after it.
-        if (listener && listener->window().contains(*address)) listener->deliver(*dmx, source);
-    }
+    offerToListeners([&](InputListener& listener) {
+        if (listener.window().contains(*address)) listener.deliver(*dmx, source);
+    });
 }
 
 }  // namespace zelartnet

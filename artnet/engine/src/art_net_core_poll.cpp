@@ -73,12 +73,7 @@ void ArtNetCore::pollArrived(const DatagramSource& source) {
 void ArtNetCore::offerPollReply(const Packet& packet, const DatagramSource& source) {
     const auto* reply = dynamic_cast<const PacketArtPollReply*>(&packet);
     if (reply == nullptr) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
-        if (const std::shared_ptr<InputListener> listener = entry.lock()) {
-            listener->deliverPollReply(*reply, source);
-        }
-    }
+    offerToListeners([&](InputListener& listener) { listener.deliverPollReply(*reply, source); });
 }
 
 NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
@@ -97,9 +92,7 @@ NodeDescription ArtNetCore::describeNode(std::uint32_t address) {
         const std::shared_ptr<Controller> controller = entry.lock();
         if (!controller) continue;
         ++senders;
-        const std::uint64_t window = controller->announcedWindow.load(std::memory_order_relaxed);
-        announce(PortWindow(static_cast<std::int64_t>(window >> 32), window & 0xFFFFFFFFu), node.inputPorts,
-                 maxPorts);
+        announce(controller->announcedWindow(), node.inputPorts, maxPorts);
     }
     for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
         const std::shared_ptr<InputListener> listener = entry.lock();

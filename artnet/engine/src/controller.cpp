@@ -17,12 +17,6 @@ namespace zelartnet {
 
 namespace {
 
-std::uint32_t firstPortAddress(const Controller& c) {
-    // Unsigned arithmetic: the fields are not validated here.
-    return static_cast<std::uint32_t>(c.startNet) * 256u + static_cast<std::uint32_t>(c.startSubnet) * 16u +
-           static_cast<std::uint32_t>(c.startUniverse);
-}
-
 // Sequence runs 1..255 and wraps to 1: 0 means "not sequenced" in Art-Net.
 std::uint8_t following(std::uint8_t sequence) {
     return sequence >= 255 ? std::uint8_t{1} : static_cast<std::uint8_t>(sequence + 1);
@@ -34,13 +28,24 @@ Controller::Controller(std::shared_ptr<ArtNetCore> engine) : core(std::move(engi
     announceSettings();
 }
 
+PortWindow Controller::outputWindow() const {
+    // The fields are not validated here: the window clips what has no address.
+    return PortWindow::fromParts(startNet, startSubnet, startUniverse,
+                                 PortWindow::universesFor(channelCount));
+}
+
 void Controller::announceSettings() {
-    const std::uint64_t universes =
-        channelCount <= 0 ? 0
-                          : (static_cast<std::uint64_t>(channelCount) + PacketArtOutput::maxLength - 1) /
-                                PacketArtOutput::maxLength;
-    announcedWindow.store(std::uint64_t{firstPortAddress(*this)} << 32 | universes,
-                          std::memory_order_relaxed);
+    // Only what has an address is announced, so both halves fit 32 bits
+    // whatever the unchecked fields hold.
+    const PortWindow window = outputWindow();
+    const std::uint64_t universes = window.addressable();
+    const std::uint64_t first = universes == 0 ? 0 : window.at(0).value();
+    announced_.store(first << 32 | universes, std::memory_order_relaxed);
+}
+
+PortWindow Controller::announcedWindow() const {
+    const std::uint64_t packed = announced_.load(std::memory_order_relaxed);
+    return PortWindow(static_cast<std::int64_t>(packed >> 32), packed & 0xFFFFFFFFu);
 }
 
 Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t length) {
@@ -56,15 +61,15 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
             : altBroadcast ? service.altBroadcastEndpoint()
                            : service.broadcastEndpoint();
 
-        const std::uint32_t first = firstPortAddress(*this);
-        const std::size_t addressable =
-            first > maxPortAddress ? 0 : std::min<std::size_t>(report.universes, maxPortAddress - first + 1);
-        report.unaddressable = report.universes - addressable;
+        // The universes of this output, which need not be channelCount's.
+        const PortWindow window(outputWindow().first(), report.universes);
+        const std::size_t addressable = window.addressable();
+        report.unaddressable = window.skipped();
 
         SequenceMemory& memory = SequenceMemory::process();
-        const Stream stream{target.address().to_v4().to_uint(), target.port(), first, addressable};
+        const Stream stream{target.address().to_v4().to_uint(), target.port(), window.first(), addressable};
         if (addressable > 0 && !(stream == lastStream_)) {
-            const std::uint8_t last = memory.lastSent(stream.address, stream.port, first, addressable);
+            const std::uint8_t last = memory.lastSent(stream.address, stream.port, window);
             if (last != 0) sequenceNumber = following(last);
             lastStream_ = stream;
         }
@@ -79,9 +84,9 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
         for (std::size_t k = 0; k < addressable; ++k) {
             const std::size_t offset = k * PacketArtOutput::maxLength;
             const std::size_t count = std::min(PacketArtOutput::maxLength, length - offset);
-            const std::uint32_t address = first + static_cast<std::uint32_t>(k);
-            packet.net = static_cast<std::uint8_t>((address >> 8) & 0xFFu);
-            packet.subUni = static_cast<std::uint8_t>(address & 0xFFu);
+            const PortAddress address = window.at(k);
+            packet.net = address.net();
+            packet.subUni = address.subUni();
             if (!blackout) {
                 std::memcpy(packet.data.data(), data + offset, count);
                 // The padding channel; the copy above never reaches it, since an
@@ -102,7 +107,7 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
                 break;
             }
         }
-        memory.sent(stream.address, stream.port, first, addressable, sequenceNumber);
+        memory.sent(stream.address, stream.port, window, sequenceNumber);
 
         // Queued after the frames it closes; the transport never lets a later
         // datagram overtake an earlier one, and a newer ArtDmx that replaces a

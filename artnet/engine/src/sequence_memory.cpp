@@ -1,12 +1,9 @@
 #include "sequence_memory.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelartnet {
-
-namespace {
-constexpr std::size_t portAddresses = 32768;
-}  // namespace
 
 SequenceMemory& SequenceMemory::process() {
     // Never destroyed: a Controller may still send while the process exits.
@@ -28,33 +25,37 @@ SequenceMemory::Destination* SequenceMemory::find(std::uint32_t address, std::ui
         std::fill(destinations_.front().entries.begin(), destinations_.front().entries.end(), 0);
     } else {
         destinations_.emplace_front();
-        destinations_.front().entries.assign(portAddresses, 0);
+        destinations_.front().entries.assign(PortAddress::count, 0);
     }
     destinations_.front().address = address;
     destinations_.front().port = port;
     return &destinations_.front();
 }
 
-std::uint8_t SequenceMemory::lastSent(std::uint32_t address, std::uint16_t port, std::uint32_t first,
-                                      std::size_t count) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Destination* destination = find(address, port, false);
-    if (destination == nullptr || first >= portAddresses) return 0;
-    const auto begin = destination->entries.begin() + first;
-    const auto end = begin + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, portAddresses - first));
-    const auto newest = std::max_element(begin, end);
-    return newest == end ? 0 : static_cast<std::uint8_t>(*newest & 0xFFu);
+std::pair<std::ptrdiff_t, std::ptrdiff_t> SequenceMemory::span(const PortWindow& window) {
+    if (window.addressable() == 0) return {0, 0};
+    const std::ptrdiff_t begin = window.at(0).value();
+    return {begin, begin + static_cast<std::ptrdiff_t>(window.addressable())};
 }
 
-void SequenceMemory::sent(std::uint32_t address, std::uint16_t port, std::uint32_t first, std::size_t count,
+std::uint8_t SequenceMemory::lastSent(std::uint32_t address, std::uint16_t port, const PortWindow& window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Destination* destination = find(address, port, false);
+    const auto [first, last] = span(window);
+    if (destination == nullptr || first == last) return 0;
+    const auto newest =
+        std::max_element(destination->entries.begin() + first, destination->entries.begin() + last);
+    return static_cast<std::uint8_t>(*newest & 0xFFu);
+}
+
+void SequenceMemory::sent(std::uint32_t address, std::uint16_t port, const PortWindow& window,
                           std::uint8_t sequence) {
-    if (first >= portAddresses || count == 0) return;
+    const auto [first, last] = span(window);
+    if (first == last) return;
     std::lock_guard<std::mutex> lock(mutex_);
     Destination* destination = find(address, port, true);
     const std::uint64_t entry = ++outputs_ << 8 | sequence;
-    const auto begin = destination->entries.begin() + first;
-    std::fill(begin, begin + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, portAddresses - first)),
-              entry);
+    std::fill(destination->entries.begin() + first, destination->entries.begin() + last, entry);
 }
 
 }  // namespace zelartnet

@@ -10,14 +10,17 @@
 // memory outlives the engine, which ends with the last box, as a patch edited
 // down to no box and up again is still one sender to the receivers.
 //
-// Bounded: one table of 32768 entries per destination, for the most recently
+// Bounded: one table of PortAddress::count entries per destination, for the most recently
 // used `maxDestinations` destinations. Thread-safe.
 #pragma once
+
+#include "artnet/wire/port_address.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zelartnet {
@@ -29,13 +32,12 @@ public:
     // The process's one memory.
     static SequenceMemory& process();
 
-    // The Sequence most recently sent to any of `count` Port-Addresses from
-    // `first` at `address`:`port` (host byte order); 0 when none was.
-    std::uint8_t lastSent(std::uint32_t address, std::uint16_t port, std::uint32_t first, std::size_t count);
+    // The Sequence most recently sent to any addressable Port-Address of
+    // `window` at `address`:`port` (host byte order); 0 when none was.
+    std::uint8_t lastSent(std::uint32_t address, std::uint16_t port, const PortWindow& window);
 
     // Records `sequence` as sent to those Port-Addresses.
-    void sent(std::uint32_t address, std::uint16_t port, std::uint32_t first, std::size_t count,
-              std::uint8_t sequence);
+    void sent(std::uint32_t address, std::uint16_t port, const PortWindow& window, std::uint8_t sequence);
 
 private:
     struct Destination {
@@ -45,6 +47,10 @@ private:
         // recently", and its Sequence in the low 8; 0 where nothing was sent.
         std::vector<std::uint64_t> entries;
     };
+
+    // The entries of the window's addressable Port-Addresses, as indices into
+    // a destination's table; empty when it has none.
+    static std::pair<std::ptrdiff_t, std::ptrdiff_t> span(const PortWindow& window);
 
     // The destination's table, most recently used first; made when `make`.
     Destination* find(std::uint32_t address, std::uint16_t port, bool make);

@@ -124,21 +124,28 @@ TEST(CoreLifetime, FailedConstructionLeavesNoEngineAndTheNextCallRetries) {
 }
 
 // Received ArtDmx reaches exactly the listeners whose window holds its
-// Port-Address; a listener that went away does not silence later ones.
+// Port-Address; a listener that went away does not silence later ones. One
+// with Net's reserved top bit set names no Port-Address and reaches none, not
+// even a window that runs past the last one.
 TEST(CoreListeners, ArtDmxGoesToMatchingLiveListenersPastExpiredOnes) {
     auto core = ArtNetCore::instance();
     auto gone = std::make_shared<RecordingListener>(0, 0, 0, 512 * 16);
-    auto low = std::make_shared<RecordingListener>(0, 0, 0, 1024);  // 0 and 1
-    auto high = std::make_shared<RecordingListener>(1, 2, 3, 1);    // 0x123 only
-    auto none = std::make_shared<RecordingListener>(0, 0, 5, 0);    // an empty window
+    auto low = std::make_shared<RecordingListener>(0, 0, 0, 1024);      // 0 and 1
+    auto high = std::make_shared<RecordingListener>(1, 2, 3, 1);        // 0x123 only
+    auto none = std::make_shared<RecordingListener>(0, 0, 5, 0);        // an empty window
+    auto top = std::make_shared<RecordingListener>(127, 15, 15, 1024);  // 0x7FFF, one skipped
     core->addInputListener(gone);
     core->addInputListener(low);
     core->addInputListener(high);
     core->addInputListener(none);
+    core->addInputListener(top);
     gone.reset();
 
     RawSocket peer;
-    for (unsigned port : {0u, 2u, 0x123u, 0x124u, 5u, 0x122u, 1u}) {
+    Bytes reservedNet = encodeDmx(0, pattern(4));
+    reservedNet[15] = 0x80;  // Net and SubUni would join to 0x8000
+    peer.sendTo(reservedNet, "127.0.0.1");
+    for (unsigned port : {0u, 2u, 0x123u, 0x124u, 5u, 0x122u, 0x7FFFu, 1u}) {
         peer.sendTo(encodeDmx(port, pattern(4, port)), "127.0.0.1");
     }
     const std::vector<Dmx> lowGot = low->waitFor(2);
@@ -153,10 +160,13 @@ TEST(CoreListeners, ArtDmxGoesToMatchingLiveListenersPastExpiredOnes) {
     // The last datagram was for `low`, so everything before it has been handled.
     EXPECT_EQ(low->packets().size(), 2u);
     EXPECT_EQ(high->packets().size(), 1u);
+    const std::vector<Dmx> topGot = top->packets();
+    ASSERT_EQ(topGot.size(), 1u);
+    EXPECT_EQ(topGot[0].portAddress(), 0x7FFFu);
 
-    EXPECT_EQ(core->inputListenerEntryCount(), 4u);
+    EXPECT_EQ(core->inputListenerEntryCount(), 5u);
     core->removeExpired();
-    EXPECT_EQ(core->inputListenerEntryCount(), 3u);
+    EXPECT_EQ(core->inputListenerEntryCount(), 4u);
 }
 
 // A large output to the default 127.0.0.1 comes back to the engine's own socket

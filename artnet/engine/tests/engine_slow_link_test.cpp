@@ -168,7 +168,8 @@ private:
             if (dmx[9] == 0x52) {
                 frames_.push_back(Frame{arrival, 0, 0, true});
             } else if (dmx[9] == 0x50 && static_cast<std::size_t>(n) >= ip + 8 + 20) {
-                frames_.push_back(Frame{arrival, dmx[15] * 256u + dmx[14], dmx[18] * 256u + dmx[19]});
+                frames_.push_back(Frame{arrival, zelartnet::PortAddress::wireValue(dmx[15], dmx[14]),
+                                        dmx[18] * 256u + dmx[19]});
             } else {
                 continue;
             }

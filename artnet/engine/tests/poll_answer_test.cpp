@@ -116,6 +116,12 @@ TEST(PollAnswer, APollerGetsOurControllersAsInputsAndOurListenersAsOutputs) {
     controller->send(values.data(), values.size());                      // Port-Addresses 0x345 and 0x346
     auto listener = std::make_shared<RecordingListener>(0, 1, 0, 1024);  // 16 and 17
     core->addInputListener(listener);
+    // A sender whose unchecked fields reach past every Port-Address (Net 2^24
+    // puts its start at 2^32) counts, but announces no port.
+    auto nowhere = core->createController();
+    nowhere->startNet = 1 << 24;
+    nowhere->channelCount = 1024;
+    nowhere->announceSettings();
 
     Peer peer("127.0.0.2");
     peer.poll();
@@ -129,7 +135,7 @@ TEST(PollAnswer, APollerGetsOurControllersAsInputsAndOurListenersAsOutputs) {
     PacketArtPollReply first = decodeReply(got[0].bytes), second = decodeReply(got[1].bytes);
     if (first.bindIndex > second.bindIndex) std::swap(first, second);
 
-    const std::regex report(R"(#0001 \[\d{4}\] 1 sender, 1 receiver)");
+    const std::regex report(R"(#0001 \[\d{4}\] 2 senders, 1 receiver)");
     for (const PacketArtPollReply* r : {&first, &second}) {
         // The loopback is the interface a poll from 127.0.0.2 comes in on.
         EXPECT_EQ(r->ipAddress, (std::array<std::uint8_t, 4>{127, 0, 0, 1}));

@@ -1,8 +1,11 @@
 #include "artnet/wire/poll_reply.h"
 
+#include "artnet/wire/port_address.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace zelartnet {
 
@@ -18,15 +21,23 @@ void putText(std::array<std::uint8_t, N> &field, const std::string &text) {
 
 struct Port {
     std::uint8_t type;
-    std::uint8_t universe;  // low 4 bits of the Port-Address
+    std::uint8_t universe;  // the Port-Address's Universe
 };
 
-std::vector<std::int32_t> sortedUnique(std::vector<std::int32_t> ports) {
-    ports.erase(std::remove_if(ports.begin(), ports.end(), [](std::int32_t a) { return a < 0 || a > 32767; }),
-                ports.end());
-    std::sort(ports.begin(), ports.end());
-    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
-    return ports;
+// The values of `ports` that are Port-Addresses, sorted, each once.
+std::vector<PortAddress> sortedUnique(const std::vector<std::int32_t> &ports) {
+    std::vector<PortAddress> out;
+    for (std::int32_t value : ports) {
+        if (const std::optional<PortAddress> address = PortAddress::fromValue(value)) out.push_back(*address);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// The first Port-Address of `address`'s Net and Sub-Net.
+PortAddress groupOf(PortAddress address) {
+    return *PortAddress::fromParts(address.net(), address.subnet(), 0);
 }
 
 }  // namespace
@@ -39,14 +50,13 @@ std::string nodeReport(std::uint16_t code, std::uint32_t count, const std::strin
 }
 
 std::vector<PacketArtPollReply> buildPollReplies(const NodeDescription &node) {
-    // Ports grouped by Net and Sub-Net (the top 11 bits), which the four ports of
-    // one reply share.
-    std::map<std::int32_t, std::vector<Port>> groups;
-    for (std::int32_t a : sortedUnique(node.inputPorts)) {
-        groups[a >> 4].push_back({portTypeInput, static_cast<std::uint8_t>(a & 0x0F)});
+    // Ports grouped by Net and Sub-Net, which the four ports of one reply share.
+    std::map<PortAddress, std::vector<Port>> groups;
+    for (PortAddress a : sortedUnique(node.inputPorts)) {
+        groups[groupOf(a)].push_back({portTypeInput, a.universe()});
     }
-    for (std::int32_t a : sortedUnique(node.outputPorts)) {
-        groups[a >> 4].push_back({portTypeOutput, static_cast<std::uint8_t>(a & 0x0F)});
+    for (PortAddress a : sortedUnique(node.outputPorts)) {
+        groups[groupOf(a)].push_back({portTypeOutput, a.universe()});
     }
 
     PacketArtPollReply base;
@@ -63,10 +73,10 @@ std::vector<PacketArtPollReply> buildPollReplies(const NodeDescription &node) {
     putText(base.longName, node.longName);
 
     std::vector<PacketArtPollReply> replies;
-    auto add = [&](std::int32_t group, const std::vector<Port> &ports, std::size_t from) {
+    auto add = [&](PortAddress group, const std::vector<Port> &ports, std::size_t from) {
         PacketArtPollReply reply = base;
-        reply.netSwitch = static_cast<std::uint8_t>((group >> 4) & 0x7F);
-        reply.subSwitch = static_cast<std::uint8_t>(group & 0x0F);
+        reply.netSwitch = group.net();
+        reply.subSwitch = group.subnet();
         const std::size_t count = std::min(portsPerPollReply, ports.size() - from);
         reply.numPortsLo = static_cast<std::uint8_t>(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -92,7 +102,7 @@ std::vector<PacketArtPollReply> buildPollReplies(const NodeDescription &node) {
             add(group, ports, from);
         }
     }
-    if (replies.empty()) add(0, {}, 0);
+    if (replies.empty()) add(PortAddress(), {}, 0);
     return replies;
 }
 

@@ -44,6 +44,7 @@ const DmxCase dmxCases[] = {
     {"SubUni0x80", 7, 0, 0x80, 0x00, 2},
     {"SubUni0xFFNet0x7F", 8, 0, 0xFF, 0x7F, 24},
     {"Sequence255Physical3", 255, 3, 0x10, 0x02, 16},
+    {"Net0x80ReservedBitSet", 9, 0, 0x05, 0x80, 2},
 };
 
 class DmxWire : public ::testing::TestWithParam<DmxCase> {};
@@ -87,6 +88,11 @@ TEST_P(DmxWire, ReadsTheWireTable) {
     EXPECT_EQ(packet.net, c.net);
     EXPECT_EQ(packet.length(), c.length);
     EXPECT_EQ(packet.portAddress(), c.net * 256 + c.subUni);
+    // Net's top bit is reserved: with it set, the packet names no Port-Address.
+    ASSERT_EQ(packet.address().has_value(), c.net < 0x80);
+    if (packet.address()) {
+        EXPECT_EQ(packet.address()->value(), c.net * 256 + c.subUni);
+    }
     EXPECT_TRUE(std::equal(channels.begin(), channels.end(), packet.data.begin()));
     EXPECT_TRUE(std::all_of(packet.data.begin() + static_cast<std::ptrdiff_t>(c.length), packet.data.end(),
                             [](std::uint8_t b) { return b == 0xEE; }))

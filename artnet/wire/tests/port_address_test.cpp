@@ -50,6 +50,27 @@ TEST(PortAddress, RefusesWhatNamesNoAddress) {
     for (const auto& c : cases) EXPECT_FALSE(c.address) << c.name;
 }
 
+// An ArtDmx's Net and SubUni join to 16 bits; only those up to the last
+// Port-Address name one.
+TEST(PortAddress, WireBytesJoinWithNetsTopBit) {
+    const struct {
+        std::uint8_t net, subUni;
+        std::uint16_t value;
+        bool address;
+    } cases[] = {
+        {0x00, 0x00, 0, true},     {0x00, 0xFF, 255, true},    {0x01, 0x23, 0x0123, true},
+        {0x7F, 0xFF, 32767, true}, {0x80, 0x00, 32768, false}, {0xFF, 0xFF, 65535, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PortAddress::wireValue(c.net, c.subUni), c.value) << c.value;
+        const std::optional<PortAddress> address = PortAddress::fromWire(c.net, c.subUni);
+        ASSERT_EQ(address.has_value(), c.address) << c.value;
+        if (address) {
+            EXPECT_EQ(address->value(), c.value);
+        }
+    }
+}
+
 TEST(PortWindow, ClipsAtTheLastPortAddress) {
     const struct {
         const char* name;

@@ -26,6 +26,7 @@
 #include <maxhost/host.h>
 
 #include "artnet/testing/capture_socket.h"
+#include "artnet/wire/port_address.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -211,7 +212,7 @@ private:
             const auto real = std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec);
             arrival = steadyAtReal_ + std::chrono::duration_cast<Clock::duration>(real - realAtSteady_);
         }
-        const unsigned port = buffer[15] * 256u + buffer[14];
+        const unsigned port = zelartnet::PortAddress::wireValue(buffer[15], buffer[14]);
         const std::uint8_t sequence = buffer[12];
         ++datagrams_;
         if (arrival <= cutoff_) ++arrivedByCutoff_;

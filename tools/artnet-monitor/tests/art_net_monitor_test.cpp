@@ -20,9 +20,10 @@ struct FakeTime {
 
 zelartnet::PacketArtOutput packet(std::uint16_t portAddress, std::uint8_t sequence, std::size_t length,
                                   std::uint8_t fill) {
+    const zelartnet::PortAddress address = zelartnet::PortAddress::fromValue(portAddress).value();
     zelartnet::PacketArtOutput p;
-    p.net = static_cast<std::uint8_t>(portAddress >> 8);
-    p.subUni = static_cast<std::uint8_t>(portAddress & 0xFF);
+    p.net = address.net();
+    p.subUni = address.subUni();
     p.sequence = sequence;
     p.setLength(length);
     p.data.fill(0xEE);  // bytes past Length must not show up in the record

@@ -35,9 +35,14 @@ std::size_t count(const std::string& s, const std::string& what) {
 }
 
 TEST(MonitorView, PortAddressText) {
-    EXPECT_EQ(MonitorView::portAddressText(0), "0:0:0");
-    EXPECT_EQ(MonitorView::portAddressText(0x0123), "1:2:3");
-    EXPECT_EQ(MonitorView::portAddressText(0x7FFF), "127:15:15");
+    const struct {
+        std::uint16_t value;
+        const char* text;
+    } cases[] = {{0, "0:0:0"}, {0x0123, "1:2:3"}, {0x7FFF, "127:15:15"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MonitorView::portAddressText(*zelartnet::PortAddress::fromValue(c.value)), c.text)
+            << c.value;
+    }
 }
 
 TEST(MonitorView, BarLevelsAndChannelsPastLength) {

@@ -97,6 +97,17 @@ private:
     void offerPollReply(const Packet& packet, const DatagramSource& source);
     // Hands a received ArtTimeCode to every listener.
     void offerTimecode(const Packet& packet, const DatagramSource& source);
+    // Calls `offer` with every live listener, in the order they registered,
+    // under the registry lock (I/O thread). Used where input_listener.h is
+    // included.
+    template <typename Offer>
+    void offerToListeners(Offer offer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::weak_ptr<InputListener>& entry : inputListeners_) {
+            // A listener that went away must not silence the ones registered after it.
+            if (const std::shared_ptr<InputListener> listener = entry.lock()) offer(*listener);
+        }
+    }
     void answerDuePolls(boost::asio::io_context& probes, PollResponder::Clock::time_point* next);
     void answerPoll(boost::asio::io_context& probes, const PollResponder::Poller& poller);
     NodeDescription describeNode(std::uint32_t address);

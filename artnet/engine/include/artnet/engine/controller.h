@@ -8,6 +8,7 @@
 #pragma once
 
 #include "artnet/engine/ipv4_address.h"
+#include "artnet/wire/port_address.h"
 
 #include <atomic>
 #include <cstddef>
@@ -46,13 +47,10 @@ public:
     // there, if it sent there, so that a re-created box does not fall behind
     // its predecessor at the receivers.
     std::uint8_t sequenceNumber = 1;
-    // The input ports the engine's ArtPollReply announces, read on another
-    // thread than the owner's: the first Port-Address in the high 32 bits, the
-    // number of universes in the low 32. Set by announceSettings.
-    std::atomic<std::uint64_t> announcedWindow{0};
 
-    // Art-Net's Net has 7 bits: no Port-Address above this one exists.
-    static constexpr std::uint32_t maxPortAddress = 32767;
+    // The Port-Addresses of the output the current settings make, whether or
+    // not they have an address (PortWindow::skipped). Owner's thread.
+    PortWindow outputWindow() const;
 
     // What one `send` did, for the owner to report.
     struct SendReport {
@@ -61,7 +59,7 @@ public:
         // still waiting for the network: that one never goes out.
         std::size_t superseded = 0;
         std::size_t dropped = 0;  // datagrams the transport had no memory for
-        // Universes past maxPortAddress, not sent; the first of them is
+        // Universes past PortAddress::last, not sent; the first of them is
         // universe `universes - unaddressable` of the output (counted from 0).
         std::size_t unaddressable = 0;
         std::size_t universes = 0;  // ceil(length / 512)
@@ -77,10 +75,14 @@ public:
     // changes startNet, startSubnet, startUniverse or channelCount (plain
     // fields, which the engine's thread must not read). `send` calls it too.
     void announceSettings();
+    // The addressable part of the window announceSettings last saw: the input
+    // ports the engine's ArtPollReply announces. Lock-free, for the engine's
+    // thread.
+    PortWindow announcedWindow() const;
 
     // Sends one ArtDmx packet per universe of ceil(length / 512), universe k
     // carrying channels 512k+1 .. 512k+512 to Port-Address first + k, as long as
-    // that address is at most maxPortAddress. A last universe with an odd count
+    // that address is at most PortAddress::last. A last universe with an odd count
     // goes out padded with one zero channel: Art-Net wants an even Length, and
     // receivers drop an odd one. Advances sequenceNumber once, also for length 0,
     // which sends nothing. `data` is only read during the call.
@@ -107,11 +109,15 @@ public:
     void healthChanged();
 
 private:
+    // The announced window, lock-free: its first Port-Address in the high 32
+    // bits, its number of universes in the low 32.
+    std::atomic<std::uint64_t> announced_{0};
+
     // The destination and Port-Addresses of the last output.
     struct Stream {
         std::uint32_t address = 0;
         std::uint16_t port = 0;
-        std::uint32_t first = 0;
+        std::int64_t first = 0;
         std::size_t universes = 0;
         bool operator==(const Stream& other) const {
             return address == other.address && port == other.port && first == other.first &&

@@ -27,11 +27,11 @@ public:
     virtual ~InputListener() = default;
 
     // The run of Port-Addresses this listener covers, in the same terms as a
-    // Controller's start address and channel count: its start need not be a
-    // Port-Address, and only the universes up to the last Port-Address count
-    // (PortWindow::addressable). The core reads it on the I/O thread for every
-    // ArtDmx and on its own thread, to announce the window as output ports when
-    // it answers an ArtPoll: it must be safe to call from any thread.
+    // Controller's outputWindow: its start need not be a Port-Address, and only
+    // the universes up to the last Port-Address count (PortWindow::addressable).
+    // The core reads it on the I/O thread for every ArtDmx and on its own
+    // thread, to announce the window as output ports when it answers an
+    // ArtPoll: it must be safe to call from any thread.
     virtual PortWindow window() const = 0;
 
     // Every ArtDmx whose Port-Address the window contains, with its sender. Runs

@@ -8,6 +8,7 @@
 
 #include "artnet/engine/input_listener.h"
 #include "artnet/wire/packet_art_output.h"
+#include "artnet/wire/port_address.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -260,7 +261,8 @@ struct Dmx {
     std::uint8_t net = 0;
     std::size_t length = 0;
     Bytes data;
-    unsigned portAddress() const { return net * 256u + subUni; }
+    // Net's reserved top bit included, so that a test sees one that was set.
+    unsigned portAddress() const { return zelartnet::PortAddress::wireValue(net, subUni); }
 };
 
 inline Dmx decodeDmx(const Bytes& d) {
@@ -280,6 +282,8 @@ inline Dmx decodeDmx(const Bytes& d) {
 
 // An ArtDmx datagram built by hand, for injecting into the engine.
 inline Bytes encodeDmx(unsigned portAddress, const Bytes& data, std::uint8_t sequence = 1) {
+    // Throws for a value that is no Port-Address.
+    const zelartnet::PortAddress address = zelartnet::PortAddress::fromValue(portAddress).value();
     // The ID "Art-Net" with its zero, OpOutput, ProtVer 14, Sequence, Physical,
     // SubUni, Net and the Length, high byte first.
     const std::uint8_t header[] = {'A',
@@ -296,8 +300,8 @@ inline Bytes encodeDmx(unsigned portAddress, const Bytes& data, std::uint8_t seq
                                    14,
                                    sequence,
                                    0,
-                                   static_cast<std::uint8_t>(portAddress & 0xFF),
-                                   static_cast<std::uint8_t>(portAddress >> 8),
+                                   address.subUni(),
+                                   address.net(),
                                    static_cast<std::uint8_t>(data.size() >> 8),
                                    static_cast<std::uint8_t>(data.size() & 0xFF)};
     Bytes d(sizeof header + data.size());

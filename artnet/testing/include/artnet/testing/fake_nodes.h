@@ -5,6 +5,7 @@
 
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/wire/packet_art_poll_reply.h"
+#include "artnet/wire/port_address.h"
 
 #include <algorithm>
 #include <array>
@@ -37,15 +38,17 @@ struct NodeReplies {
             r.ipAddress = ip;
             std::memcpy(r.shortName.data(), shortName.data(), std::min<std::size_t>(shortName.size(), 17));
             std::memcpy(r.longName.data(), longName.data(), std::min<std::size_t>(longName.size(), 63));
-            const std::vector<unsigned> &p = ports[b];
+            // Throws for a value that is no Port-Address.
+            std::vector<zelartnet::PortAddress> p;
+            for (unsigned value : ports[b]) p.push_back(zelartnet::PortAddress::fromValue(value).value());
             if (!p.empty()) {
-                r.netSwitch = static_cast<std::uint8_t>(p[0] >> 8);
-                r.subSwitch = static_cast<std::uint8_t>(p[0] >> 4 & 0x0F);
+                r.netSwitch = p[0].net();
+                r.subSwitch = p[0].subnet();
             }
             r.numPortsLo = static_cast<std::uint8_t>(p.size());
             for (std::size_t i = 0; i < p.size(); ++i) {
                 r.portTypes[i] = 0x80;
-                r.swOut[i] = static_cast<std::uint8_t>(p[i] & 0x0F);
+                r.swOut[i] = p[i].universe();
             }
             r.style = 0x00;  // StNode
             r.bindIp = ip;

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "artnet/wire/packet.h"
+#include "artnet/wire/port_address.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace zelartnet {
 
@@ -43,10 +45,10 @@ public:
     // Sets lengthHi/lengthLo; a count above 512 is stored as 512.
     void setLength(std::size_t count);
 
-    // Net * 256 + SubUni: the 15-bit Port-Address (Net's top bit is not masked).
-    std::uint16_t portAddress() const {
-        return static_cast<std::uint16_t>(static_cast<unsigned>(net) * 256u + subUni);
-    }
+    // The Port-Address; none when Net's reserved top bit is set.
+    std::optional<PortAddress> address() const { return PortAddress::fromWire(net, subUni); }
+    // Net and SubUni joined, that top bit not masked (PortAddress::wireValue).
+    std::uint16_t portAddress() const { return PortAddress::wireValue(net, subUni); }
 
     // Writes 18 + Length bytes (at most 530).
     void write(std::uint8_t*& cursor) const override;

@@ -34,7 +34,12 @@ public:
     // The two bytes of an ArtDmx. None when Net's reserved top bit is set: such
     // a packet names no Port-Address.
     static constexpr std::optional<PortAddress> fromWire(std::uint8_t net, std::uint8_t subUni) {
-        return fromValue(std::int64_t{net} * 256 + subUni);
+        return fromValue(wireValue(net, subUni));
+    }
+    // What those two bytes join to, Net's reserved top bit included: above
+    // `last` when it is set. For telling what a packet carries, valid or not.
+    static constexpr std::uint16_t wireValue(std::uint8_t net, std::uint8_t subUni) {
+        return static_cast<std::uint16_t>(net * 256 + subUni);
     }
 
     constexpr std::uint16_t value() const { return value_; }
