@@ -63,9 +63,7 @@ bool setUp(t_artnet_in *x, long argc, t_atom *argv) {
                                            {"changes_only", 1},
                                            {"source_ip", ""},
                                            {"artsync", 1}});
-    attr_args_process(x, static_cast<short>(argc), argv);
-    x->store->setWake(zelexternals::DeliveryQueue::wake, &x->delivery);
-    return zelexternals::connectToEngine<InListener>(&x->header, x->store, x->link);
+    return zelexternals::startListening<InListener>(x, argc, argv);
 }
 
 }  // namespace
@@ -75,9 +73,7 @@ void *artnet_in_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void artnet_in_free(t_artnet_in *x) {
-    // No wake after this, so the queue element can go; a delivery running on
-    // the I/O thread may still store into the store, which it keeps alive.
-    if (x->store) x->store->setWake(nullptr, nullptr);
+    zelexternals::stopWaking(x);
     // Before the queue element, which their functions set; freeing one waits
     // for a call that is running.
     zelexternals::freeClock(x->overflowClock);

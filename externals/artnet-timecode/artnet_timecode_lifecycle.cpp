@@ -53,9 +53,7 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
                                            {"unicast", 0},
                                            {"unicast_ip", "127.0.0.1"},
                                            {"alt_broadcast_ip", 0}});
-    attr_args_process(x, static_cast<short>(argc), argv);
-    x->store->setWake(zelexternals::DeliveryQueue::wake, &x->delivery);
-    return zelexternals::connectToEngine<TimecodeListener>(&x->header, x->store, x->link);
+    return zelexternals::startListening<TimecodeListener>(x, argc, argv);
 }
 
 }  // namespace
@@ -67,9 +65,7 @@ void *artnet_timecode_new(t_symbol *, long argc, t_atom *argv) {
 void artnet_timecode_free(t_artnet_timecode *x) {
     zelexternals::stopClocks(x, x->runClock);
     zelexternals::freeClock(x->runClock);
-    // No wake after this, so the queue element can go; a delivery running on
-    // the I/O thread finishes into the store, which it keeps alive.
-    if (x->store) x->store->setWake(nullptr, nullptr);
+    zelexternals::stopWaking(x);
     zelexternals::closeListeningBox(x);
     zelexternals::destroyMembers(members(x));
 }

@@ -8,6 +8,7 @@
 // what the engine delivers into the store's plain values.
 #pragma once
 
+#include "delivery_queue.h"
 #include "max_api.h"
 #include "no_port_listener.h"
 
@@ -76,6 +77,24 @@ bool connectToEngine(t_object *box, const std::shared_ptr<Store> &store, EngineL
     }
     postSocketNotice(box, link->core());
     return true;
+}
+
+// The end of the setup of a box whose store wakes its delivery queue: the
+// box's arguments over its defaults, then the wake, then the engine, so that
+// the first datagram already finds the box's settings and its queue.
+template <typename Listener, typename Box>
+bool startListening(Box *x, long argc, t_atom *argv) {
+    attr_args_process(x, static_cast<short>(argc), argv);
+    x->store->setWake(DeliveryQueue::wake, &x->delivery);
+    return connectToEngine<Listener>(&x->header, x->store, x->link);
+}
+
+// The first step of freeing such a box: no wake after this, so the queue
+// element can go; a delivery running on the I/O thread may still finish into
+// the store, which the listener keeps alive.
+template <typename Box>
+void stopWaking(Box *x) {
+    if (x->store) x->store->setWake(nullptr, nullptr);
 }
 
 }  // namespace zelexternals
