@@ -6,8 +6,9 @@
 // the store and asks for another run when more wait, so that a large backlog
 // never holds the main thread for long.
 //
-// Part of the box's record: zeroed by the host, made by open() in the box's
-// setup, ended by close() in its free function once nothing can set it any more.
+// A member of the box's record, constructed with the others; open() in the
+// box's setup makes the queue element, close() in its free function ends it
+// once nothing can set it any more.
 #pragma once
 
 #include "as_method.h"
