@@ -67,8 +67,6 @@ struct t_artnet_controller {
     t_atom_long controllerAttributeStorage;
 };
 
-t_class *artnet_controller_class();
-
 void *artnet_controller_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_controller_free(t_artnet_controller *x);
 

@@ -8,6 +8,7 @@
 #include "artnet_controller.h"
 #include "atom_text.h"
 #include "attribute_table.h"
+#include "destination_settings.h"
 #include "number_setting.h"
 
 #include <algorithm>
@@ -23,10 +24,9 @@ constexpr t_atom_long channelsPerUniverse = 512;
 constexpr t_atom_long maxUniverses = 32512;
 constexpr t_atom_long maxChannels = maxUniverses * channelsPerUniverse;
 
-bool hasValue(long argc, t_atom *argv) {
-    return argc > 0 && argv;
-}
+using zelexternals::hasValue;
 
+using zelexternals::clampedSetting;
 using zelexternals::integerSetting;
 using zelexternals::numberSetting;
 using zelexternals::onOffSetting;
@@ -104,12 +104,11 @@ t_max_err num_universes_get(t_artnet_controller *x, void *, long *argc, t_atom *
     return returnLong(argc, argv, (count + channelsPerUniverse - 1) / channelsPerUniverse);
 }
 t_max_err num_universes_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
     // The host's clip filter bounds the sizes already; the setter bounds them
     // again because a wrong size here would be a wrong allocation, not a wrong
     // setting.
-    const t_atom_long universes = std::clamp<t_atom_long>(value, 1, maxUniverses);
+    t_atom_long universes = 0;
+    if (!clampedSetting(&x->header, attr, argc, argv, 1, maxUniverses, &universes)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     return resizeChannels(x, universes * channelsPerUniverse);
 }
@@ -119,9 +118,8 @@ t_max_err num_channels_get(t_artnet_controller *x, void *, long *argc, t_atom **
     return returnLong(argc, argv, x->controller->channelCount);
 }
 t_max_err num_channels_set(t_artnet_controller *x, void *attr, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
-    const t_atom_long channels = std::clamp<t_atom_long>(value, 1, maxChannels);
+    t_atom_long channels = 0;
+    if (!clampedSetting(&x->header, attr, argc, argv, 1, maxChannels, &channels)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     return resizeChannels(x, channels);
 }
@@ -139,9 +137,7 @@ t_max_err unicast_set(t_artnet_controller *x, void *attr, long argc, t_atom *arg
         Guard guard(x->mutex);
         x->controller->unicast = on;
     }
-    // Only the setting that applies stays editable in the inspector.
-    grey(x, "unicast_ip", !on);
-    grey(x, "alt_broadcast_ip", on);
+    zelexternals::greyDestination(&x->header, on);
     return MAX_ERR_NONE;
 }
 
@@ -154,12 +150,9 @@ t_max_err unicast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **ar
     return returnSym(argc, argv, gensym(text.c_str()));
 }
 t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
-    if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const std::string text = zelexternals::atomText(argv);
+    std::string text;
     zelartnet::Ipv4Address address;
-    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
-        // The previous address stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text.c_str());
+    if (!hasValue(argc, argv) || !zelexternals::addressSetting(&x->header, argv, &text, &address)) {
         return MAX_ERR_NONE;
     }
     Guard guard(x->mutex);

@@ -1,74 +1,51 @@
 // Creation and freeing of a zel.artnet.controller box.
 
 #include "artnet_controller.h"
+#include "attribute_table.h"
 #include "box_creation.h"
+#include "engine_connection.h"
 
-#include <exception>
-#include <new>
 #include <string>
 #include <utility>
 
 namespace {
 
-void constructMembers(t_artnet_controller *x) {
-    new (&x->core) std::shared_ptr<zelartnet::ArtNetCore>();
-    new (&x->controller) std::shared_ptr<zelartnet::Controller>();
-    new (&x->channels) std::vector<std::uint8_t>();
-    new (&x->mutex) std::mutex();
-    new (&x->outputWarnings) zelartnet_controller::OutputWarnings();
-}
-
-void destroyMembers(t_artnet_controller *x) {
-    using CorePtr = std::shared_ptr<zelartnet::ArtNetCore>;
-    using ControllerPtr = std::shared_ptr<zelartnet::Controller>;
-    using Channels = std::vector<std::uint8_t>;
-    x->outputWarnings.~OutputWarnings();
-    x->mutex.~mutex();
-    x->channels.~Channels();
-    x->controller.~ControllerPtr();
-    x->core.~CorePtr();
+auto members(t_artnet_controller *x) {
+    return std::tie(x->core, x->controller, x->channels, x->mutex, x->outputWarnings);
 }
 
 // Joins the process-wide core and makes this box's Controller. An error here
 // must not unwind into the host: it is reported on the box and the box is not
-// made. The core keeps no trace of a failed attempt, so the next box tries again.
+// made.
 bool connect(t_artnet_controller *x) {
-    try {
-        zelartnet::EngineShare share = zelartnet::joinEngine();
-        x->core = std::move(share.core);
-        x->controller = std::move(share.controller);
-        const std::string notice = zelartnet::takeSocketNotice(*x->core);
-        if (!notice.empty()) object_warn(&x->header, "%s", notice.c_str());
-        return true;
-    } catch (const zelartnet::EngineSocketError &e) {
-        object_error(&x->header, "cannot open the Art-Net socket on UDP port 6454: %s", e.what());
-    } catch (const std::exception &e) {
-        object_error(&x->header, "cannot start the Art-Net engine: %s", e.what());
-    } catch (...) {
-        object_error(&x->header, "cannot start the Art-Net engine");
+    std::string error;
+    zelartnet::EngineShare share = zelartnet::joinEngine(error);
+    if (!share.core) {
+        object_error(&x->header, "%s", error.c_str());
+        return false;
     }
-    x->controller.reset();
-    x->core.reset();
-    return false;
+    x->core = std::move(share.core);
+    x->controller = std::move(share.controller);
+    zelexternals::postSocketNotice(&x->header, *x->core);
+    return true;
 }
 
 void applyDefaults(t_artnet_controller *x) {
-    t_object *o = &x->header;
-    object_attr_setlong(o, gensym("net"), 0);
-    object_attr_setlong(o, gensym("subnet"), 0);
-    object_attr_setlong(o, gensym("universe"), 0);
-    object_attr_setlong(o, gensym("num_universes"), 1);
-    object_attr_setlong(o, gensym("unicast"), 1);
-    object_attr_setsym(o, gensym("unicast_ip"), gensym("127.0.0.1"));
-    object_attr_setlong(o, gensym("alt_broadcast_ip"), 0);
-    object_attr_setlong(o, gensym("enabled"), 1);
-    object_attr_setlong(o, gensym("blackout"), 0);
-    object_attr_setlong(o, gensym("sync_universes"), 1);
-    object_attr_setlong(o, gensym("artsync"), 0);
-    // Mode "Automatic" sends the first frame and arms the keep-alive clock,
-    // before any box argument applies.
-    object_attr_setlong(o, gensym("mode"), ARTNET_MODE_AUTOMATIC);
-    object_attr_setfloat(o, gensym("framerate"), 44);
+    zelexternals::setDefaults(&x->header, {{"net", 0},
+                                           {"subnet", 0},
+                                           {"universe", 0},
+                                           {"num_universes", 1},
+                                           {"unicast", 1},
+                                           {"unicast_ip", "127.0.0.1"},
+                                           {"alt_broadcast_ip", 0},
+                                           {"enabled", 1},
+                                           {"blackout", 0},
+                                           {"sync_universes", 1},
+                                           {"artsync", 0},
+                                           // Mode "Automatic" sends the first frame and arms the
+                                           // keep-alive clock, before any box argument applies.
+                                           {"mode", static_cast<int>(ARTNET_MODE_AUTOMATIC)},
+                                           {"framerate", 44.0}});
 }
 
 bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
@@ -85,9 +62,7 @@ bool setUp(t_artnet_controller *x, long argc, t_atom *argv) {
 }  // namespace
 
 void *artnet_controller_new(t_symbol *, long argc, t_atom *argv) {
-    return zelexternals::createBox<t_artnet_controller>(
-        artnet_controller_class(), constructMembers,
-        [&](t_artnet_controller *x) { return setUp(x, argc, argv); });
+    return zelexternals::createBox<t_artnet_controller>(members, setUp, argc, argv);
 }
 
 void artnet_controller_free(t_artnet_controller *x) {
@@ -96,15 +71,8 @@ void artnet_controller_free(t_artnet_controller *x) {
     // it sees `closing` and leaves the clock alone, and the clock_unset here
     // cancels a re-arm it made before. Freeing the clock then waits for that
     // tick to return; the lock is not held meanwhile, since the tick needs it.
-    if (x->tickClock) {
-        {
-            std::lock_guard<std::mutex> guard(x->mutex);
-            x->closing = true;
-            clock_unset(x->tickClock);
-        }
-        freeobject(reinterpret_cast<t_object *>(x->tickClock));
-        x->tickClock = nullptr;
-    }
+    zelexternals::stopClocks(x, x->tickClock);
+    zelexternals::freeClock(x->tickClock);
     // No wake after this, and none pending.
     if (x->controller) x->controller->setHealthWake(nullptr, nullptr);
     if (x->healthQelem) {
@@ -114,5 +82,5 @@ void artnet_controller_free(t_artnet_controller *x) {
     // The last box's release ends the engine: its socket and both its threads.
     zelartnet::leaveEngine(x->core, x->controller);
     std::vector<std::uint8_t>().swap(x->channels);
-    destroyMembers(x);
+    zelexternals::destroyMembers(members(x));
 }

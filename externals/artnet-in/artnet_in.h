@@ -10,7 +10,8 @@
 #pragma once
 
 #include "announcement_budget.h"
-#include "as_method.h"
+#include "delivery_queue.h"
+#include "engine_connection.h"
 #include "max_api.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include <vector>
 
 namespace zelartnet_in {
-class EngineLink;
 class UniverseStore;
 struct Delivery;
 }  // namespace zelartnet_in
@@ -26,11 +26,10 @@ struct Delivery;
 struct t_artnet_in {
     t_object header;
     std::shared_ptr<zelartnet_in::UniverseStore> store;
-    std::unique_ptr<zelartnet_in::EngineLink> link;
+    zelexternals::EngineLink link;
     // What one delivery puts out; used only inside the queue element's function.
     std::vector<zelartnet_in::Delivery> deliveries;
-    void *deliveryQelem;
-    bool delivering;
+    zelexternals::DeliveryQueue delivery;
     void *dataOutlet;     // left: the channel values
     void *addressOutlet;  // middle: the Port-Address
     void *infoOutlet;     // right: "source", "source_overflow" and "stats"
@@ -53,8 +52,6 @@ struct t_artnet_in {
     char artsync;
 };
 
-t_class *artnet_in_class();
-
 void *artnet_in_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_in_free(t_artnet_in *x);
 
@@ -71,6 +68,3 @@ void artnet_in_sync_due(t_artnet_in *x);
 // Universes taken from the store per delivery; more wait for the next one, so a
 // large window never holds the main thread for long nor needs a large buffer.
 constexpr std::size_t ARTNET_IN_UNIVERSES_PER_DELIVERY = 256;
-
-// The last Port-Address, 32767, bounds the window.
-constexpr t_atom_long ARTNET_IN_PORT_ADDRESSES = 32768;

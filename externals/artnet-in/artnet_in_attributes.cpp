@@ -5,60 +5,36 @@
 #include "artnet_in.h"
 #include "atom_text.h"
 #include "attribute_table.h"
+#include "destination_settings.h"
 #include "number_setting.h"
 
-#include "artnet/engine/ipv4_address.h"
 #include "universe_store.h"
+
+#include "artnet/wire/port_address.h"
 
 #include <cstddef>
 #include <string>
 
 namespace {
 
-bool hasValue(long argc, t_atom *argv) {
-    return argc > 0 && argv;
-}
-
-t_atom_long bounded(t_atom_long value, t_atom_long low, t_atom_long high) {
-    return value < low ? low : (value > high ? high : value);
-}
+using zelexternals::hasValue;
 
 // The window shrinks to what fits below the last Port-Address whenever its
 // start moves up, and the store gets the new window.
 void applyWindow(t_artnet_in *x) {
-    const t_atom_long first = x->net * 256 + x->subnet * 16 + x->universe;
-    x->num_universes = bounded(x->num_universes, 1, ARTNET_IN_PORT_ADDRESSES - first);
-    x->store->setWindow(static_cast<std::int32_t>(first), static_cast<std::int32_t>(x->num_universes));
+    const auto window = zelartnet::PortWindow::fromParts(x->net, x->subnet, x->universe,
+                                                         static_cast<std::uint64_t>(x->num_universes));
+    x->num_universes = static_cast<t_atom_long>(window.addressable());
+    x->store->setWindow(window);
 }
 
-t_max_err universe_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
+// A part of the window (its start's Net, Sub-Net or Universe, or its size),
+// brought into its range.
+template <t_atom_long t_artnet_in::*field, t_atom_long low, t_atom_long high>
+t_max_err windowSet(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
     t_atom_long value = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
-    x->universe = bounded(value, 0, 15);
-    applyWindow(x);
-    return MAX_ERR_NONE;
-}
-
-t_max_err subnet_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
-    x->subnet = bounded(value, 0, 15);
-    applyWindow(x);
-    return MAX_ERR_NONE;
-}
-
-t_max_err net_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
-    x->net = bounded(value, 0, 127);
-    applyWindow(x);
-    return MAX_ERR_NONE;
-}
-
-t_max_err num_universes_set(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
-    t_atom_long value = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &value)) return MAX_ERR_NONE;
-    x->num_universes = bounded(value, 1, ARTNET_IN_PORT_ADDRESSES);
+    if (!zelexternals::clampedSetting(&x->header, attr, argc, argv, low, high, &value)) return MAX_ERR_NONE;
+    x->*field = value;
     applyWindow(x);
     return MAX_ERR_NONE;
 }
@@ -75,22 +51,20 @@ t_max_err onOffSet(t_artnet_in *x, void *attr, long argc, t_atom *argv) {
 
 t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
     if (!hasValue(argc, argv)) return MAX_ERR_NONE;
-    const std::string text = zelexternals::atomText(argv);
-    if (text.empty()) {
+    if (zelexternals::atomText(argv).empty()) {
         x->source_ip = gensym("");
         x->store->setSourceFilter(true, 0);
         return MAX_ERR_NONE;
     }
+    std::string text;
     zelartnet::Ipv4Address address;
-    if (!zelartnet::Ipv4Address::parse(text.c_str(), address)) {
-        // The previous filter stays in force.
-        object_error(&x->header, "%s is not a valid IP address", text.c_str());
-        return MAX_ERR_NONE;
-    }
+    if (!zelexternals::addressSetting(&x->header, argv, &text, &address)) return MAX_ERR_NONE;
     x->source_ip = gensym(text.c_str());
     x->store->setSourceFilter(false, address.toUint());
     return MAX_ERR_NONE;
 }
+
+constexpr t_atom_long portAddresses = zelartnet::PortAddress::count;
 
 using AttributeDeclaration = zelexternals::AttributeDeclaration<t_artnet_in>;
 
@@ -98,13 +72,14 @@ using zelexternals::atEdge;
 
 const AttributeDeclaration attributes[] = {
     {"universe", "atom_long", "Start Universe", nullptr, true, 0, 15, offsetof(t_artnet_in, universe),
-     nullptr, atEdge<universe_set>},
+     nullptr, atEdge<windowSet<&t_artnet_in::universe, 0, 15>>},
     {"subnet", "atom_long", "Start Sub-Net", nullptr, true, 0, 15, offsetof(t_artnet_in, subnet), nullptr,
-     atEdge<subnet_set>},
+     atEdge<windowSet<&t_artnet_in::subnet, 0, 15>>},
     {"net", "atom_long", "Start Net", nullptr, true, 0, 127, offsetof(t_artnet_in, net), nullptr,
-     atEdge<net_set>},
-    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, 32768,
-     offsetof(t_artnet_in, num_universes), nullptr, atEdge<num_universes_set>},
+     atEdge<windowSet<&t_artnet_in::net, 0, 127>>},
+    {"num_universes", "atom_long", "Universe Count", nullptr, true, 1, portAddresses,
+     offsetof(t_artnet_in, num_universes), nullptr,
+     atEdge<windowSet<&t_artnet_in::num_universes, 1, portAddresses>>},
     {"enabled", "char", "Input Enabled", "onoff", false, 0, 0, offsetof(t_artnet_in, enabled), nullptr,
      atEdge<onOffSet<&t_artnet_in::enabled, &zelartnet_in::UniverseStore::setEnabled>>},
     {"changes_only", "char", "Changes Only", "onoff", false, 0, 0, offsetof(t_artnet_in, changes_only),

@@ -32,9 +32,11 @@ void UniverseStore::setWake(Wake wake, void *argument) {
     wakeArgument_ = argument;
 }
 
-void UniverseStore::setWindow(std::int32_t first, std::int32_t count) {
-    first = std::clamp(first, 0, portAddressCount - 1);
-    count = std::clamp(count, 1, portAddressCount - first);
+void UniverseStore::setWindow(zelartnet::PortWindow window) {
+    const auto first =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(window.first(), 0, zelartnet::PortAddress::last));
+    const auto count = static_cast<std::int32_t>(
+        std::max<std::uint64_t>(1, zelartnet::PortWindow(first, window.universes()).addressable()));
     Guard guard(mutex_);
     if (first == first_.load() && count == count_.load()) return;
     first_.store(first);

@@ -11,6 +11,8 @@
 // members are safe to call from any thread.
 #pragma once
 
+#include "artnet/wire/port_address.h"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -22,8 +24,6 @@
 
 namespace zelartnet_in {
 
-// Port-Addresses are 15 bits: 0 to 32767.
-constexpr std::int32_t portAddressCount = 32768;
 constexpr std::size_t maxChannels = 512;
 // Senders remembered per universe; a further one replaces the one heard from
 // least recently (which is announced again if it comes back).
@@ -98,11 +98,14 @@ public:
     // call is running or will start.
     void setWake(Wake wake, void *argument);
 
-    // The window: `count` Port-Addresses from `first` on. A different window
-    // forgets every frame and sender. Read lock-free by the engine's listener.
-    void setWindow(std::int32_t first, std::int32_t count);
-    std::int32_t first() const { return first_.load(std::memory_order_relaxed); }
-    std::int32_t count() const { return count_.load(std::memory_order_relaxed); }
+    // The window of Port-Addresses, clipped to the addresses that exist and to
+    // at least one universe. A different window forgets every frame and
+    // sender. Read lock-free by the engine's listener.
+    void setWindow(zelartnet::PortWindow window);
+    zelartnet::PortWindow window() const {
+        return zelartnet::PortWindow(first_.load(std::memory_order_relaxed),
+                                     static_cast<std::uint64_t>(count_.load(std::memory_order_relaxed)));
+    }
 
     // While disabled, arrivals are ignored and not counted.
     void setEnabled(bool enabled);
@@ -134,7 +137,7 @@ public:
 
     // Copies the latest frame of up to `limit` universes that have one, from
     // window index `from` on, into `out`; returns the index to go on from
-    // (count() when done). Leaves what is due as it is.
+    // (the window's universes when done). Leaves what is due as it is.
     std::int32_t snapshot(std::int32_t from, std::vector<Delivery> &out, std::size_t limit);
 
     // Forgets every frame, sender and due universe; the counters stay.

@@ -12,7 +12,9 @@
 // across an outlet call.
 #pragma once
 
-#include "as_method.h"
+#include "delivery_queue.h"
+#include "destination_settings.h"
+#include "engine_connection.h"
 #include "max_api.h"
 
 #include <cstddef>
@@ -20,35 +22,27 @@
 #include <mutex>
 
 namespace zelartnet_nodes {
-class EngineLink;
 class NodeStore;
 }  // namespace zelartnet_nodes
 
 struct t_artnet_nodes {
     t_object header;
     std::shared_ptr<zelartnet_nodes::NodeStore> store;
-    std::unique_ptr<zelartnet_nodes::EngineLink> link;
+    zelexternals::EngineLink link;
     std::mutex mutex;
-    bool closing;          // set when freeing begins: clocks neither poll nor re-arm
-    bool ready;            // creation done: `auto` may poll
-    t_clock *gatherClock;  // ends a gathering that `bang` started
-    t_clock *pollClock;    // the next poll of `auto`
-    void *outputQelem;     // puts out the store's waiting lines
-    bool delivering;       // inside artnet_nodes_deliver
-    unsigned pollSeed;     // spreads the `auto` polls over 2.5 to 3 s
+    bool closing;                          // set when freeing begins: clocks neither poll nor re-arm
+    bool ready;                            // creation done: `auto` may poll
+    t_clock *gatherClock;                  // ends a gathering that `bang` started
+    t_clock *pollClock;                    // the next poll of `auto`
+    zelexternals::DeliveryQueue delivery;  // puts out the store's waiting lines
+    unsigned pollSeed;                     // spreads the `auto` polls over 2.5 to 3 s
     void *outlet;
 
     // Attribute values, as the inspector reads them.
     t_atom_long timeout;
     char auto_poll;  // the attribute `auto`
-    char unicast;
-    t_symbol *unicast_ip;
-    char alt_broadcast_ip;
-    // unicast_ip as a number, host byte order.
-    unsigned long unicastAddress;
+    zelexternals::DestinationFields destination;
 };
-
-t_class *artnet_nodes_class();
 
 void *artnet_nodes_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_nodes_free(t_artnet_nodes *x);

@@ -17,9 +17,9 @@ using Guard = std::lock_guard<std::mutex>;
 
 t_max_err timeout_set(t_artnet_nodes *x, void *attr, long argc, t_atom *argv) {
     t_atom_long ms = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &ms)) return MAX_ERR_NONE;
+    if (!zelexternals::clampedSetting(&x->header, attr, argc, argv, 1, 60000, &ms)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
-    x->timeout = ms < 1 ? 1 : (ms > 60000 ? 60000 : ms);
+    x->timeout = ms;
     return MAX_ERR_NONE;
 }
 
@@ -44,17 +44,10 @@ const AttributeDeclaration attributes[] = {
      nullptr, atEdge<timeout_set>},
     {"auto", "char", "Poll Continuously", "onoff", false, 0, 0, offsetof(t_artnet_nodes, auto_poll), nullptr,
      atEdge<auto_set>},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_nodes, unicast), nullptr,
-     atEdge<zelexternals::unicastSetting<t_artnet_nodes>>},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_nodes, unicast_ip),
-     nullptr, atEdge<zelexternals::unicastIpSetting<t_artnet_nodes>>},
-    {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_nodes, alt_broadcast_ip), nullptr,
-     atEdge<zelexternals::altBroadcastSetting<t_artnet_nodes>>},
 };
 
 }  // namespace
 
 void artnet_nodes_register_attributes(t_class *c) {
-    zelexternals::declareAttributes(c, attributes);
+    zelexternals::declareAttributes(c, attributes, zelexternals::destinationAttributes<t_artnet_nodes>());
 }

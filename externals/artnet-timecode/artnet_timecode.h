@@ -11,7 +11,9 @@
 // them and is never held across an outlet call.
 #pragma once
 
-#include "as_method.h"
+#include "delivery_queue.h"
+#include "destination_settings.h"
+#include "engine_connection.h"
 #include "max_api.h"
 #include "timecode_frames.h"
 
@@ -20,8 +22,7 @@
 #include <mutex>
 
 namespace zelartnet_timecode {
-class EngineLink;
-class ReceivedStore;
+class TimecodeStore;
 }  // namespace zelartnet_timecode
 
 // The running timecode: frame `anchorIndex + n` goes out at scheduler time
@@ -38,12 +39,12 @@ struct TimecodeGenerator {
 
 struct t_artnet_timecode {
     t_object header;
-    std::shared_ptr<zelartnet_timecode::ReceivedStore> store;
-    std::unique_ptr<zelartnet_timecode::EngineLink> link;
+    std::shared_ptr<zelartnet_timecode::TimecodeStore> store;
+    zelexternals::EngineLink link;
     std::mutex mutex;
-    bool closing;       // set when freeing begins: the clock neither sends nor re-arms
-    t_clock *runClock;  // the generator's next frame
-    void *outputQelem;  // puts out what arrived
+    bool closing;                          // set when freeing begins: the clock neither sends nor re-arms
+    t_clock *runClock;                     // the generator's next frame
+    zelexternals::DeliveryQueue delivery;  // puts out what arrived
     TimecodeGenerator generator;
     void *timeOutlet;    // left: hours minutes seconds frames
     void *typeOutlet;    // middle: film, ebu, df or smpte
@@ -52,14 +53,8 @@ struct t_artnet_timecode {
     // Attribute values, as the inspector reads them.
     t_atom_long type;
     t_atom_long stream;
-    char unicast;
-    t_symbol *unicast_ip;
-    char alt_broadcast_ip;
-    // unicast_ip as a number, host byte order.
-    unsigned long unicastAddress;
+    zelexternals::DestinationFields destination;
 };
-
-t_class *artnet_timecode_class();
 
 void *artnet_timecode_new(t_symbol *s, long argc, t_atom *argv);
 void artnet_timecode_free(t_artnet_timecode *x);

@@ -8,7 +8,7 @@
 #include "atom_text.h"
 #include "attribute_table.h"
 #include "destination_settings.h"
-#include "engine_link.h"
+#include "timecode_store.h"
 #include "number_setting.h"
 
 #include <cmath>
@@ -20,9 +20,7 @@ namespace {
 using Guard = std::lock_guard<std::mutex>;
 using zelartnet_timecode::TimecodeType;
 
-bool hasValue(long argc, t_atom *argv) {
-    return argc > 0 && argv;
-}
+using zelexternals::hasValue;
 
 // A type by name or by its Art-Net number; anything else is refused and the
 // type in force stays.
@@ -54,8 +52,7 @@ t_max_err type_set(t_artnet_timecode *x, void *attr, long argc, t_atom *argv) {
 
 t_max_err stream_set(t_artnet_timecode *x, void *attr, long argc, t_atom *argv) {
     t_atom_long stream = 0;
-    if (!zelexternals::integerSetting(&x->header, attr, argc, argv, &stream)) return MAX_ERR_NONE;
-    stream = stream < -1 ? -1 : (stream > 255 ? 255 : stream);
+    if (!zelexternals::clampedSetting(&x->header, attr, argc, argv, -1, 255, &stream)) return MAX_ERR_NONE;
     Guard guard(x->mutex);
     x->stream = stream;
     if (x->store) x->store->setStreamFilter(static_cast<int>(stream));
@@ -71,17 +68,10 @@ const AttributeDeclaration attributes[] = {
      nullptr, atEdge<type_set>, "film ebu df smpte"},
     {"stream", "atom_long", "Stream (-1 Any)", nullptr, true, -1, 255, offsetof(t_artnet_timecode, stream),
      nullptr, atEdge<stream_set>},
-    {"unicast", "char", "Unicast Mode", "onoff", false, 0, 0, offsetof(t_artnet_timecode, unicast), nullptr,
-     atEdge<zelexternals::unicastSetting<t_artnet_timecode>>},
-    {"unicast_ip", "symbol", "Unicast IP", nullptr, false, 0, 0, offsetof(t_artnet_timecode, unicast_ip),
-     nullptr, atEdge<zelexternals::unicastIpSetting<t_artnet_timecode>>},
-    {"alt_broadcast_ip", "char", "Alternate Broadcast IP", "onoff", false, 0, 0,
-     offsetof(t_artnet_timecode, alt_broadcast_ip), nullptr,
-     atEdge<zelexternals::altBroadcastSetting<t_artnet_timecode>>},
 };
 
 }  // namespace
 
 void artnet_timecode_register_attributes(t_class *c) {
-    zelexternals::declareAttributes(c, attributes);
+    zelexternals::declareAttributes(c, attributes, zelexternals::destinationAttributes<t_artnet_timecode>());
 }

@@ -10,10 +10,11 @@
 #include "artnet_timecode.h"
 
 #include "atom_text.h"
-#include "engine_link.h"
+#include "destination_settings.h"
 #include "number_setting.h"
+#include "outlet_atoms.h"
 
-#include "artnet/engine/ipv4_address.h"
+#include "timecode_store.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,37 +25,25 @@ namespace {
 using zelartnet_timecode::Timecode;
 using zelartnet_timecode::TimecodeType;
 
-// Our stand-in declares the outlet calls on t_outlet *, the SDK on void *: the
-// outlet goes in as whatever the call takes.
-template <typename Result, typename Outlet, typename... Rest>
-Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
-    return static_cast<Outlet>(outlet);
-}
-
 TimecodeType typeOf(const t_artnet_timecode *x) {
     return static_cast<TimecodeType>(x->type);
 }
 
-// With the lock held.
-zelartnet_timecode::Destination destinationOf(const t_artnet_timecode *x) {
-    zelartnet_timecode::Destination to;
-    to.unicast = x->unicast != 0;
-    to.unicastAddress = static_cast<std::uint32_t>(x->unicastAddress);
-    to.altBroadcast = x->alt_broadcast_ip != 0;
-    return to;
-}
-
 // With the lock held: the datagram for `time` in the box's type and stream
 // (the master stream while the box listens to every stream).
-zelartnet_timecode::OutgoingTimecode outgoing(const t_artnet_timecode *x, const Timecode &time) {
-    zelartnet_timecode::OutgoingTimecode out;
-    out.hours = time.hours;
-    out.minutes = time.minutes;
-    out.seconds = time.seconds;
-    out.frames = time.frames;
-    out.type = static_cast<int>(x->type);
-    out.stream = x->stream < 0 ? 0 : static_cast<int>(x->stream);
+zelartnet::TimecodeFrame outgoing(const t_artnet_timecode *x, const Timecode &time) {
+    zelartnet::TimecodeFrame out;
+    out.hours = static_cast<std::uint8_t>(time.hours);
+    out.minutes = static_cast<std::uint8_t>(time.minutes);
+    out.seconds = static_cast<std::uint8_t>(time.seconds);
+    out.frames = static_cast<std::uint8_t>(time.frames);
+    out.type = static_cast<std::uint8_t>(x->type);
+    out.streamId = static_cast<std::uint8_t>(x->stream < 0 ? 0 : x->stream);
     return out;
+}
+
+void send(t_artnet_timecode *x, const zelartnet::TimecodeFrame &frame, const zelartnet::Destination &to) {
+    zelartnet::sendArtTimecode(x->link->core(), frame, to);
 }
 
 // Four whole numbers that make a time of the box's type, or false with one
@@ -68,14 +57,8 @@ bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *arg
     int fields[4] = {};
     for (int i = 0; i < 4; ++i) {
         const t_atom *a = argv + i;
-        const long kind = atom_gettype(a);
-        const bool finite = kind == A_LONG || (kind == A_FLOAT && std::isfinite(atom_getfloat(a)));
-        if (!finite) {
-            object_error(&x->header, "%s: \"%s\" is not a number", selector,
-                         zelexternals::atomText(a).c_str());
-            return false;
-        }
-        const double value = kind == A_LONG ? static_cast<double>(atom_getlong(a)) : atom_getfloat(a);
+        double value = 0;
+        if (!zelexternals::numberArgument(&x->header, selector, a, &value)) return false;
         if (value != std::floor(value) || std::fabs(value) > 1e6) {
             object_error(&x->header, "%s: %s is not a whole number", selector,
                          zelexternals::atomText(a).c_str());
@@ -101,15 +84,15 @@ bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *arg
 void sendTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *argv) {
     Timecode time;
     if (!readTime(x, selector, argc, argv, &time)) return;
-    zelartnet_timecode::OutgoingTimecode out;
-    zelartnet_timecode::Destination to;
+    zelartnet::TimecodeFrame out;
+    zelartnet::Destination to;
     {
         std::lock_guard<std::mutex> guard(x->mutex);
         if (x->closing) return;
         out = outgoing(x, time);
-        to = destinationOf(x);
+        to = zelexternals::destinationOf(x);
     }
-    x->link->send(out, to);
+    send(x, out, to);
 }
 
 void artnet_timecode_list(t_artnet_timecode *x, t_symbol *, long argc, t_atom *argv) {
@@ -139,11 +122,8 @@ void artnet_timecode_run(t_artnet_timecode *x, t_symbol *, long argc, t_atom *ar
         object_error(&x->header, "run: needs 1 or 0");
         return;
     }
-    const long kind = atom_gettype(argv);
-    if (kind != A_LONG && !(kind == A_FLOAT && std::isfinite(atom_getfloat(argv)))) {
-        object_error(&x->header, "run: \"%s\" is not a number", zelexternals::atomText(argv).c_str());
-        return;
-    }
+    double ignored = 0;
+    if (!zelexternals::numberArgument(&x->header, "run", argv, &ignored)) return;
     const bool on = atom_getlong(argv) == 1;
     std::lock_guard<std::mutex> guard(x->mutex);
     if (x->closing || on == x->generator.running) return;
@@ -200,8 +180,8 @@ void artnet_timecode_type_changed(t_artnet_timecode *x, TimecodeType before) {
 }
 
 void artnet_timecode_tick(t_artnet_timecode *x) {
-    zelartnet_timecode::OutgoingTimecode out;
-    zelartnet_timecode::Destination to;
+    zelartnet::TimecodeFrame out;
+    zelartnet::Destination to;
     {
         std::lock_guard<std::mutex> guard(x->mutex);
         TimecodeGenerator &g = x->generator;
@@ -222,37 +202,38 @@ void artnet_timecode_tick(t_artnet_timecode *x) {
         const auto due = static_cast<std::int64_t>(std::floor((now - g.anchorTime) / period + 1e-9));
         if (due > g.next) g.next = due;
         out = outgoing(x, zelartnet_timecode::timeOfFrame(g.anchorIndex + g.next, type));
-        to = destinationOf(x);
+        to = zelexternals::destinationOf(x);
         ++g.next;
         // Re-armed before the send, so that a send that throws does not stop
         // the frames after it.
         clock_fdelay(x->runClock, g.anchorTime + static_cast<double>(g.next) * period - now);
     }
-    x->link->send(out, to);
+    send(x, out, to);
 }
 
 void artnet_timecode_deliver(t_artnet_timecode *x) {
-    zelartnet_timecode::ReceivedTimecode t;
-    if (!x->store->take(&t)) return;
-    // Right to left, as Max's objects do: the source and the type are in place
-    // when the time arrives.
-    t_atom source[2];
-    atom_setsym(&source[0], gensym(zelartnet::Ipv4Address(t.address).toString().c_str()));
-    atom_setlong(&source[1], t.stream);
-    outlet_anything(asOutlet(outlet_anything, x->sourceOutlet), gensym("source"), 2, source);
-    if (t.type >= 0 && t.type <= 3) {
-        outlet_anything(asOutlet(outlet_anything, x->typeOutlet),
-                        gensym(zelartnet_timecode::typeName(static_cast<TimecodeType>(t.type))), 0, nullptr);
-    } else {
-        // A type Art-Net does not define goes out as its number.
-        outlet_int(asOutlet(outlet_int, x->typeOutlet), t.type);
-    }
-    t_atom time[4];
-    atom_setlong(&time[0], t.hours);
-    atom_setlong(&time[1], t.minutes);
-    atom_setlong(&time[2], t.seconds);
-    atom_setlong(&time[3], t.frames);
-    outlet_list(asOutlet(outlet_list, x->timeOutlet), nullptr, 4, time);
+    x->delivery.run([x] {
+        zelartnet_timecode::ReceivedTimecode t;
+        if (!x->store->take(&t)) return;
+        const zelartnet::TimecodeFrame &f = t.frame;
+        // Right to left, as Max's objects do: the source and the type are in
+        // place when the time arrives.
+        t_atom source[2];
+        atom_setsym(&source[0], zelexternals::addressSymbol(t.address));
+        atom_setlong(&source[1], f.streamId);
+        zelexternals::putAnything(x->sourceOutlet, "source", source, 2);
+        if (f.type <= 3) {
+            zelexternals::putAnything(
+                x->typeOutlet, zelartnet_timecode::typeName(static_cast<TimecodeType>(f.type)), nullptr, 0);
+        } else {
+            // A type Art-Net does not define goes out as its number.
+            zelexternals::putInt(x->typeOutlet, f.type);
+        }
+        const std::uint8_t fields[4] = {f.hours, f.minutes, f.seconds, f.frames};
+        t_atom time[4];
+        zelexternals::setLongs(time, fields, 4);
+        zelexternals::putList(x->timeOutlet, time, 4);
+    });
 }
 
 void artnet_timecode_register_messages(t_class *c) {

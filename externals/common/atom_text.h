@@ -11,6 +11,11 @@
 
 namespace zelexternals {
 
+// Whether a setter got an atom at all: a set with no values changes nothing.
+inline bool hasValue(long argc, const t_atom* argv) {
+    return argc > 0 && argv;
+}
+
 inline std::string atomText(const t_atom* atom) {
     if (atom_gettype(atom) == A_LONG) return std::to_string(atom_getlong(atom));
     if (atom_gettype(atom) == A_FLOAT) {

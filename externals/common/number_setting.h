@@ -30,34 +30,44 @@ inline std::string refusedText(const t_atom *atom) {
     return "\"" + atomText(atom) + "\"";
 }
 
-inline void reportNotANumber(t_object *box, void *attr, const t_atom *atom) {
-    auto *name = attr ? static_cast<t_symbol *>(object_method(attr, gensym("getname"))) : nullptr;
+inline void reportNotANumber(t_object *box, const char *name, const t_atom *atom) {
     const std::string value = refusedText(atom);
-    if (name && name->s_name) {
-        object_error(box, "%s: %s is not a number", name->s_name, value.c_str());
+    if (name) {
+        object_error(box, "%s: %s is not a number", name, value.c_str());
     } else {
         object_error(box, "%s is not a number", value.c_str());
     }
 }
 
+inline const char *attributeName(void *attr) {
+    auto *name = attr ? static_cast<t_symbol *>(object_method(attr, gensym("getname"))) : nullptr;
+    return name && name->s_name ? name->s_name : nullptr;
+}
+
 }  // namespace detail
+
+// One atom as a finite number. False, with the console line naming `name`
+// (the attribute or the message it came with), when it is none.
+inline bool numberArgument(t_object *box, const char *name, const t_atom *atom, double *value) {
+    const long type = atom_gettype(atom);
+    if (type == A_LONG) {
+        *value = static_cast<double>(atom_getlong(atom));
+        return true;
+    }
+    if (type == A_FLOAT && std::isfinite(static_cast<double>(atom_getfloat(atom)))) {
+        *value = atom_getfloat(atom);
+        return true;
+    }
+    detail::reportNotANumber(box, name, atom);
+    return false;
+}
 
 // The first atom as a finite number. False, with the console line, when it is
 // none; false without a word when there is no atom at all (a set with no
 // values changes nothing).
 inline bool numberSetting(t_object *box, void *attr, long argc, const t_atom *argv, double *value) {
     if (argc <= 0 || !argv) return false;
-    const long type = atom_gettype(argv);
-    if (type == A_LONG) {
-        *value = static_cast<double>(atom_getlong(argv));
-        return true;
-    }
-    if (type == A_FLOAT && std::isfinite(static_cast<double>(atom_getfloat(argv)))) {
-        *value = atom_getfloat(argv);
-        return true;
-    }
-    detail::reportNotANumber(box, attr, argv);
-    return false;
+    return numberArgument(box, detail::attributeName(attr), argv, value);
 }
 
 // An integer reading of the first atom (a float truncates, as Max converts it);
@@ -66,6 +76,15 @@ inline bool integerSetting(t_object *box, void *attr, long argc, const t_atom *a
     double ignored = 0;
     if (!numberSetting(box, attr, argc, argv, &ignored)) return false;
     *value = atom_getlong(argv);
+    return true;
+}
+
+// An integer reading as for integerSetting, brought into low .. high: a value
+// outside takes the nearer bound, as the inspector's clip filter would.
+inline bool clampedSetting(t_object *box, void *attr, long argc, const t_atom *argv, t_atom_long low,
+                           t_atom_long high, t_atom_long *value) {
+    if (!integerSetting(box, attr, argc, argv, value)) return false;
+    *value = *value < low ? low : (*value > high ? high : *value);
     return true;
 }
 

@@ -9,14 +9,37 @@
 
 namespace zelartnet {
 
-EngineShare joinEngine() {
-    EngineShare share;
+namespace {
+
+// Runs `start`, which starts or joins the engine; false, with the reason for
+// the Max Console in `error`, when it throws.
+template <typename Start>
+bool startEngine(Start&& start, std::string& error) {
     try {
-        share.core = ArtNetCore::instance();
+        start();
+        return true;
     } catch (const boost::system::system_error& e) {
-        throw EngineSocketError(e.what());
+        error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
+    } catch (const std::exception& e) {
+        error = std::string("cannot start the Art-Net engine: ") + e.what();
+    } catch (...) {
+        error = "cannot start the Art-Net engine";
     }
-    share.controller = share.core->createController();
+    return false;
+}
+
+}  // namespace
+
+EngineShare joinEngine(std::string& error) {
+    EngineShare share;
+    const bool joined = startEngine(
+        [&] {
+            share.core = ArtNetCore::instance();
+            share.controller = share.core->createController();
+        },
+        error);
+    // The core keeps no trace of a failed attempt, so the next box tries again.
+    if (!joined) leaveEngine(share.core, share.controller);
     return share;
 }
 
@@ -25,18 +48,15 @@ ListenerShare::ListenerShare(std::shared_ptr<ArtNetCore> core, std::shared_ptr<I
 
 std::unique_ptr<ListenerShare> ListenerShare::join(std::shared_ptr<InputListener> listener,
                                                    std::string& error) {
-    try {
-        std::shared_ptr<ArtNetCore> core = ArtNetCore::instance();
-        core->addInputListener(listener);
-        return std::unique_ptr<ListenerShare>(new ListenerShare(std::move(core), std::move(listener)));
-    } catch (const boost::system::system_error& e) {
-        error = std::string("cannot open the Art-Net socket on UDP port 6454: ") + e.what();
-    } catch (const std::exception& e) {
-        error = std::string("cannot start the Art-Net engine: ") + e.what();
-    } catch (...) {
-        error = "cannot start the Art-Net engine";
-    }
-    return nullptr;
+    std::unique_ptr<ListenerShare> share;
+    startEngine(
+        [&] {
+            std::shared_ptr<ArtNetCore> core = ArtNetCore::instance();
+            core->addInputListener(listener);
+            share.reset(new ListenerShare(std::move(core), std::move(listener)));
+        },
+        error);
+    return share;
 }
 
 ListenerShare::~ListenerShare() {
@@ -53,28 +73,25 @@ std::string takeSocketNotice(ArtNetCore& core) {
 
 namespace {
 
-// Where a box's datagram goes, as a Controller picks it.
-boost::asio::ip::udp::endpoint destination(const ArtNetUdpService& service, bool unicast,
-                                           std::uint32_t unicastAddress, bool altBroadcast) {
-    return unicast        ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(unicastAddress),
-                                                           ArtNetUdpService::artNetPort)
-           : altBroadcast ? service.altBroadcastEndpoint()
-                          : service.broadcastEndpoint();
+boost::asio::ip::udp::endpoint endpointOf(const ArtNetUdpService& service, const Destination& to) {
+    return to.unicast        ? boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(to.unicastAddress),
+                                                              ArtNetUdpService::artNetPort)
+           : to.altBroadcast ? service.altBroadcastEndpoint()
+                             : service.broadcastEndpoint();
 }
 
 }  // namespace
 
-void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast) {
+void sendArtPoll(ArtNetCore& core, const Destination& to) {
     core.throwIfSendFails();
     ArtNetUdpService& service = core.udpService();
     PacketArtPoll poll;
     poll.talkToMe = 0;
     poll.priority = 0;
-    service.send(poll, destination(service, unicast, unicastAddress, altBroadcast));
+    service.send(poll, endpointOf(service, to));
 }
 
-void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, bool unicast, std::uint32_t unicastAddress,
-                     bool altBroadcast) {
+void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, const Destination& to) {
     core.throwIfSendFails();
     ArtNetUdpService& service = core.udpService();
     PacketArtTimecode packet;
@@ -84,7 +101,7 @@ void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, bool unicast,
     packet.frames = frame.frames;
     packet.type = frame.type;
     packet.streamId = frame.streamId;
-    service.send(packet, destination(service, unicast, unicastAddress, altBroadcast));
+    service.send(packet, endpointOf(service, to));
 }
 
 void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller) {

@@ -156,9 +156,8 @@ inline void receiveAndDeliver(Box &box, t_atom_long count) {
     host().run_deferred();
 }
 
-inline std::vector<std::string> errorTexts() {
-    return maxhost::testing::consoleErrors();
-}
+// The text of every error line on the console, in order.
+constexpr auto errorTexts = &maxhost::testing::consoleErrors;
 
 // Every test starts from a host with the externals loaded, no boxes, an empty
 // console and virtual time at 0.

@@ -104,7 +104,7 @@ TEST(UniverseStoreSync, WhichArtSyncIsTakenAndWhenHeldFramesGoOut) {
     for (const Scenario &s : scenarios) {
         SCOPED_TRACE(s.name);
         UniverseStore store;
-        store.setWindow(0, 4);
+        store.setWindow(zelartnet::PortWindow(0, 4));
         for (std::size_t i = 0; i < s.events.size(); ++i) {
             const Event &e = s.events[i];
             const Clock::time_point at = Clock::time_point{} + 1h + e.at;

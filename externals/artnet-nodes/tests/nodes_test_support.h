@@ -9,6 +9,7 @@
 
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/input_listener.h"
+#include "no_port_listener.h"
 #include "artnet/wire/packet_art_poll_reply.h"
 #include "artnet/testing/engine_test_support.h"
 #include "artnet/testing/fake_nodes.h"
@@ -55,10 +56,8 @@ inline const maxhost::LoadResult &loadExternals() {
 // after a box's own listener, so once it has seen a reply the box has too: the
 // engine serves its listeners in order on one thread. Natively the boxes and
 // the test share one engine.
-class ReplyCounter : public zelartnet::InputListener {
+class ReplyCounter : public zelexternals::NoPortListener {
 public:
-    zelartnet::PortWindow window() const override { return {}; }
-    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
     void deliverPollReply(const zelartnet::PacketArtPollReply &, const zelartnet::DatagramSource &) override {
         ++count_;
     }
@@ -87,9 +86,8 @@ inline std::vector<std::string> texts(const Box &box) {
     return out;
 }
 
-inline std::vector<std::string> errorTexts() {
-    return maxhost::testing::consoleErrors();
-}
+// The text of every error line on the console, in order.
+constexpr auto errorTexts = &maxhost::testing::consoleErrors;
 
 // Every test starts from a host with the externals loaded, no boxes, an empty
 // console and virtual time at 0.

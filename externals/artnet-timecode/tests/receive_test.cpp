@@ -6,6 +6,7 @@
 
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/input_listener.h"
+#include "no_port_listener.h"
 
 #include <atomic>
 
@@ -17,10 +18,8 @@ using zelartnet::testkit::RawSocket;
 // Registered after the boxes' listeners: once it has counted an ArtTimeCode,
 // every box has been offered it (the engine serves its listeners in order, on
 // one thread). Natively the boxes and the test share one engine.
-class TimecodeCounter : public zelartnet::InputListener {
+class TimecodeCounter : public zelexternals::NoPortListener {
 public:
-    zelartnet::PortWindow window() const override { return {}; }
-    void deliver(const zelartnet::PacketArtOutput &, const zelartnet::DatagramSource &) override {}
     void deliverTimecode(const zelartnet::PacketArtTimecode &, const zelartnet::DatagramSource &) override {
         ++count_;
     }

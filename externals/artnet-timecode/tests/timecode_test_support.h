@@ -65,9 +65,8 @@ inline std::vector<std::string> texts(const Box &box) {
     return out;
 }
 
-inline std::vector<std::string> errorTexts() {
-    return maxhost::testing::consoleErrors();
-}
+// The text of every error line on the console, in order.
+constexpr auto errorTexts = &maxhost::testing::consoleErrors;
 
 // Every test starts from a host with the external loaded, no boxes, an empty
 // console and virtual time at 0.

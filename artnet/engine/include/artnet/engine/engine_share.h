@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace zelartnet {
@@ -19,16 +18,9 @@ struct EngineShare {
     std::shared_ptr<Controller> controller;
 };
 
-// The engine's socket could not be opened, set up or bound; what() is the
-// system's report ("bind: Address already in use").
-class EngineSocketError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// ArtNetCore::instance() and a new Controller from it. A failure of the socket
-// is thrown as EngineSocketError; anything else the engine throws passes as it is.
-EngineShare joinEngine();
+// ArtNetCore::instance() and a new Controller from it. Empty on failure, with
+// the reason for the Max Console in `error`, as ListenerShare::join gives it.
+EngineShare joinEngine(std::string& error);
 
 // A listening box's share of the engine: the core, with the box's listener
 // registered on it weakly for as long as the share lives.
@@ -62,10 +54,17 @@ private:
 // engine alone on its port.
 std::string takeSocketNotice(ArtNetCore& core);
 
-// Sends one ArtPoll from the engine's socket, to a unicast address (host byte
-// order) or to one of the two broadcast addresses, as a Controller picks its
-// destination. Thread-safe; returns at once.
-void sendArtPoll(ArtNetCore& core, bool unicast, std::uint32_t unicastAddress, bool altBroadcast);
+// Where a box's datagram goes, as a Controller picks its destination: one
+// unicast address, or one of the two broadcast addresses.
+struct Destination {
+    bool unicast = false;
+    std::uint32_t unicastAddress = 0x7F000001;  // host byte order
+    bool altBroadcast = false;                  // 10.255.255.255 instead of 2.255.255.255
+};
+
+// Sends one ArtPoll from the engine's socket (port 6454, so that the nodes
+// answer to where the engine listens). Thread-safe; returns at once.
+void sendArtPoll(ArtNetCore& core, const Destination& to);
 
 // One ArtTimeCode, as it travels (PacketArtTimecode's fields, without the
 // engine's headers): hours, minutes, seconds, frames, the Art-Net type (0 Film,
@@ -79,10 +78,8 @@ struct TimecodeFrame {
     std::uint8_t streamId = 0;
 };
 
-// Sends one ArtTimeCode from the engine's socket, to the destination chosen as
-// for sendArtPoll. Thread-safe; returns at once.
-void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, bool unicast, std::uint32_t unicastAddress,
-                     bool altBroadcast);
+// Sends one ArtTimeCode from the engine's socket. Thread-safe; returns at once.
+void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, const Destination& to);
 
 // Releases the Controller, purges it from the core's registry and releases the
 // core; either may be empty. The last release of the core ends the engine.
