@@ -97,7 +97,7 @@ struct Script {
 void run(const Script &script) {
     SCOPED_TRACE(script.name);
     UniverseStore store;
-    store.setWindow(script.first, script.count);
+    store.setWindow(zelartnet::PortWindow(script.first, static_cast<std::uint64_t>(script.count)));
     store.setChangesOnly(script.changesOnly);
     std::uint64_t offered = 0;
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
@@ -216,16 +216,15 @@ TEST(UniverseStoreDelivery, TheWindowIsClippedToThePortAddresses) {
         std::int32_t first, count;
         std::int32_t expectedFirst, expectedCount;
     } cases[] = {
-        {0, 1, 0, 1},           {0, 32768, 0, 32768}, {0, 40000, 0, 32768},
-        {32760, 100, 32760, 8}, {32767, 5, 32767, 1}, {-5, 10, 0, 10},
-        {40000, 3, 32767, 1},   {10, 0, 10, 1},       {10, -3, 10, 1},
+        {0, 1, 0, 1},         {0, 32768, 0, 32768}, {0, 40000, 0, 32768}, {32760, 100, 32760, 8},
+        {32767, 5, 32767, 1}, {-5, 10, 0, 10},      {40000, 3, 32767, 1}, {10, 0, 10, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.count));
         UniverseStore store;
-        store.setWindow(c.first, c.count);
-        EXPECT_EQ(store.first(), c.expectedFirst);
-        EXPECT_EQ(store.count(), c.expectedCount);
+        store.setWindow(zelartnet::PortWindow(c.first, static_cast<std::uint64_t>(c.count)));
+        EXPECT_EQ(store.window().first(), c.expectedFirst);
+        EXPECT_EQ(static_cast<std::int32_t>(store.window().universes()), c.expectedCount);
         // Its edges are in it, the Port-Addresses either side are not.
         const std::int32_t last = c.expectedFirst + c.expectedCount - 1;
         for (std::int32_t a : {c.expectedFirst - 1, c.expectedFirst, last, last + 1}) {
@@ -253,10 +252,10 @@ TEST(UniverseStoreDelivery, ANewWindowForgetsFramesAndSendersTheSameOneKeepsThem
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         UniverseStore store;
-        store.setWindow(0, 4);
+        store.setWindow(zelartnet::PortWindow(0, 4));
         offer(store, 'A', 1, 1);
         offer(store, 'A', 3, 2);
-        store.setWindow(c.first, c.count);
+        store.setWindow(zelartnet::PortWindow(c.first, static_cast<std::uint64_t>(c.count)));
         std::vector<Delivery> out;
         EXPECT_FALSE(store.take(out, 256));
         EXPECT_EQ(describe(out), c.taken);
@@ -271,7 +270,7 @@ TEST(UniverseStoreDelivery, ANewWindowForgetsFramesAndSendersTheSameOneKeepsThem
 // heard from least recently, which is announced again when it comes back.
 TEST(UniverseStoreDelivery, KeepsEightSendersPerUniverseAndForgetsTheLeastRecentlyHeard) {
     UniverseStore store;
-    store.setWindow(0, 2);
+    store.setWindow(zelartnet::PortWindow(0, 2));
     std::vector<Delivery> out;
     std::chrono::milliseconds at{0};
     for (char from = 'A'; from <= 'H'; ++from) offer(store, from, 0, 1, at += 1ms);
@@ -295,7 +294,7 @@ TEST(UniverseStoreDelivery, KeepsEightSendersPerUniverseAndForgetsTheLeastRecent
 
 TEST(UniverseStoreDelivery, CountsWhatItReceivesRefusesAndPutsOut) {
     UniverseStore store;
-    store.setWindow(0, 4);
+    store.setWindow(zelartnet::PortWindow(0, 4));
     offer(store, 'A', 0, 1);
     offer(store, 'A', 0, 2);  // replaces the waiting frame
     offer(store, 'A', 9, 1);  // outside the window: received, not kept
@@ -331,7 +330,7 @@ TEST(UniverseStoreDelivery, CountsWhatItReceivesRefusesAndPutsOut) {
 // taken everything, one again after that; none once the wake is unset.
 TEST(UniverseStoreDelivery, WakesTheOwnerOncePerRoundOfTakes) {
     UniverseStore store;
-    store.setWindow(0, 8);
+    store.setWindow(zelartnet::PortWindow(0, 8));
     int wakes = 0;
     store.setWake([](void *count) { ++*static_cast<int *>(count); }, &wakes);
     std::vector<Delivery> out;
@@ -369,7 +368,7 @@ TEST(UniverseStoreDelivery, WakesTheOwnerOncePerRoundOfTakes) {
 // time, and leaves what is due for the next take.
 TEST(UniverseStoreDelivery, SnapshotsPageThroughTheLatestFrames) {
     UniverseStore store;
-    store.setWindow(100, 10);
+    store.setWindow(zelartnet::PortWindow(100, 10));
     offer(store, 'A', 101, 1);
     offer(store, 'A', 103, 3);
     std::vector<Delivery> out;
@@ -422,7 +421,7 @@ TEST(UniverseStoreDelivery, SequenceWindowEdges) {
 // order another's, nor those of the same sender on another universe.
 TEST(UniverseStoreDelivery, OrdersEachSendersSequenceOnEachUniverseApart) {
     UniverseStore store;
-    store.setWindow(0, 2);
+    store.setWindow(zelartnet::PortWindow(0, 2));
     offer(store, 'A', 0, 1, 0ms, 2, 100);
     offer(store, 'B', 0, 2, 1ms, 2, 90);  // another sender
     offer(store, 'A', 1, 3, 2ms, 2, 90);  // another universe
