@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Applies the tree's style (.clang-format; externals/set-matrix keeps Min's own)
+# Applies the tree's style (.clang-format; externals/set-matrix keeps its own
+# two-space indents, see the .clang-format there)
 # to every C and C++ source that git tracks.
 #
 #   scripts/format.sh           rewrite the files in place
