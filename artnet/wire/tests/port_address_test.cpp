@@ -14,12 +14,12 @@ TEST(PortAddress, JoinsAndSplitsNetSubNetAndUniverse) {
         std::uint16_t value;
         std::uint8_t subUni;
     } cases[] = {
-        {0, 0, 0, 0, 0x00}, {0, 0, 1, 1, 0x01},      {0, 1, 0, 16, 0x10},
+        {0, 0, 0, 0, 0x00},   {0, 0, 1, 1, 0x01},   {0, 1, 0, 16, 0x10},
         {1, 0, 0, 256, 0x00}, {3, 2, 5, 805, 0x25}, {127, 15, 15, 32767, 0xFF},
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(c.net) + ":" + std::to_string(c.subnet) + ":" +
-                                 std::to_string(c.universe);
+        const std::string name =
+            std::to_string(c.net) + ":" + std::to_string(c.subnet) + ":" + std::to_string(c.universe);
         const std::optional<PortAddress> joined = PortAddress::fromParts(c.net, c.subnet, c.universe);
         ASSERT_TRUE(joined) << name;
         EXPECT_EQ(joined->value(), c.value) << name;

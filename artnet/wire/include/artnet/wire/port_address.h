@@ -61,7 +61,8 @@ private:
 class PortWindow {
 public:
     constexpr PortWindow() = default;
-    constexpr PortWindow(std::int64_t first, std::uint64_t universes) : first_(first), universes_(universes) {}
+    constexpr PortWindow(std::int64_t first, std::uint64_t universes)
+        : first_(first), universes_(universes) {}
 
     // The start joined from its parts, unchecked.
     static constexpr PortWindow fromParts(std::int64_t net, std::int64_t subnet, std::int64_t universe,
@@ -92,7 +93,8 @@ public:
         return *PortAddress::fromValue(first_ + static_cast<std::int64_t>(k));
     }
     constexpr bool contains(PortAddress address) const {
-        return address.value() >= first_ && static_cast<std::uint64_t>(address.value() - first_) < addressable();
+        return address.value() >= first_ &&
+               static_cast<std::uint64_t>(address.value() - first_) < addressable();
     }
     // Universe index of an address that the window contains.
     constexpr std::uint64_t indexOf(PortAddress address) const {
