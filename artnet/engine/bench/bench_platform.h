@@ -1,8 +1,10 @@
 // What the engine benchmark does differently per system: the loops it measures
 // the engine against, the receiver that drains the destination, where threads
 // run, and how heap and peak memory are read. engine_benchmark.cpp holds the
-// trials and the figures; bench_platform_linux.cpp and bench_platform_windows.cpp
-// each give one system's part.
+// trials and the figures; bench_threads.cpp the receiver and the choice of
+// cores, on the primitives at the end of this file, which
+// bench_platform_linux.cpp and bench_platform_windows.cpp each give for one
+// system, with the loops.
 #pragma once
 
 #include <cstddef>
@@ -65,5 +67,18 @@ void pinOtherThreads(const std::vector<std::uint64_t>& known);
 
 std::size_t usableSize(void* block);  // of a block from std::malloc
 long peakMemoryKiB();                 // the process's peak resident memory, or -1
+
+// ---- each system's primitives, for bench_threads.cpp
+namespace system {
+// A UDP socket bound to destinationAddress:6454 with a deep queue, whose
+// receives time out every 20 ms; the program exits when it cannot be bound.
+std::intptr_t openReceiveSocket();
+// Waits up to 20 ms for datagrams; how many it took.
+unsigned receiveSome(std::intptr_t socket);
+void closeReceiveSocket(std::intptr_t socket);
+std::vector<int> allowedCpus();  // the cores this process may run on
+void pinCurrentThread(int cpu);
+void pinThreadsExcept(const std::vector<std::uint64_t>& known, int cpu);  // every other thread
+}  // namespace system
 
 }  // namespace enginebench

@@ -20,13 +20,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace enginebench {
 
@@ -43,8 +41,6 @@ sockaddr_in destination() {
     ::inet_pton(AF_INET, destinationAddress, &a.sin_addr);
     return a;
 }
-
-int sendCpu = -1, receiveCpu = -1, callerCpu = -1;
 
 void pin(pid_t tid, int cpu) {
     if (cpu < 0) return;
@@ -142,106 +138,73 @@ const std::vector<BaselineLoop>& baselineLoops() {
     return loops;
 }
 
-struct Receiver::State {
-    int fd = -1;
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> count{0};
-    std::atomic<std::uint64_t> tid{0};
-    std::thread thread;
+std::uint64_t currentThread() {
+    return static_cast<std::uint64_t>(::syscall(SYS_gettid));
+}
 
-    void drain() {
-        constexpr unsigned burst = 256;
-        static std::uint8_t buffers[burst][1024];
-        mmsghdr messages[burst];
-        iovec vectors[burst];
+namespace system {
+
+std::intptr_t openReceiveSocket() {
+    const int fd = zelartnet::testkit::openCaptureSocket(destinationAddress, 64 * 1024 * 1024);
+    if (fd < 0) {
+        std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
+        std::exit(1);
+    }
+    return fd;
+}
+
+unsigned receiveSome(std::intptr_t socket) {
+    // One receiving thread: the buffers are its own.
+    constexpr unsigned burst = 256;
+    static std::uint8_t buffers[burst][1024];
+    static mmsghdr messages[burst];
+    static iovec vectors[burst];
+    static const bool ready = [] {
         for (unsigned i = 0; i < burst; ++i) {
             vectors[i] = {buffers[i], sizeof buffers[i]};
             messages[i] = {};
             messages[i].msg_hdr.msg_iov = &vectors[i];
             messages[i].msg_hdr.msg_iovlen = 1;
         }
-        while (!stop) {
-            const int n = ::recvmmsg(fd, messages, burst, 0, nullptr);
-            if (n > 0) count += static_cast<std::uint64_t>(n);
-        }
-    }
-};
-
-Receiver::Receiver() : state_(std::make_unique<State>()) {
-    state_->fd = zelartnet::testkit::openCaptureSocket(destinationAddress, 64 * 1024 * 1024);
-    if (state_->fd < 0) {
-        std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
-        std::exit(1);
-    }
-    state_->thread = std::thread([s = state_.get()] {
-        s->tid = currentThread();
-        pin(static_cast<pid_t>(s->tid), receiveCpu);
-        s->drain();
-    });
-    while (state_->tid == 0) std::this_thread::yield();
+        return true;
+    }();
+    static_cast<void>(ready);
+    const int n = ::recvmmsg(static_cast<int>(socket), messages, burst, 0, nullptr);
+    return n > 0 ? static_cast<unsigned>(n) : 0;
 }
 
-Receiver::~Receiver() {
-    close();
+void closeReceiveSocket(std::intptr_t socket) {
+    ::close(static_cast<int>(socket));
 }
 
-void Receiver::close() {
-    if (!state_->thread.joinable()) return;
-    state_->stop = true;
-    state_->thread.join();
-    ::close(state_->fd);
-}
-
-std::uint64_t Receiver::count() const {
-    return state_->count.load();
-}
-std::uint64_t Receiver::thread() const {
-    return state_->tid.load();
-}
-
-void chooseCpus() {
+std::vector<int> allowedCpus() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return;
     std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
     for (int c = 0; c < CPU_SETSIZE; ++c) {
         if (CPU_ISSET(c, &set)) cpus.push_back(c);
     }
-    if (cpus.size() < 3) return;
-    callerCpu = cpus[cpus.size() - 3];
-    sendCpu = cpus[cpus.size() - 2];
-    receiveCpu = cpus[cpus.size() - 1];
+    return cpus;
 }
 
-std::string cpuLine() {
-    char line[128];
-    std::snprintf(line, sizeof line,
-                  "cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d", sendCpu,
-                  receiveCpu, callerCpu);
-    return line;
+void pinCurrentThread(int cpu) {
+    pin(static_cast<pid_t>(currentThread()), cpu);
 }
 
-std::uint64_t currentThread() {
-    return static_cast<std::uint64_t>(::syscall(SYS_gettid));
-}
-void pinCaller() {
-    pin(static_cast<pid_t>(currentThread()), callerCpu);
-}
-void pinSender() {
-    pin(static_cast<pid_t>(currentThread()), sendCpu);
-}
-
-void pinOtherThreads(const std::vector<std::uint64_t>& known) {
+void pinThreadsExcept(const std::vector<std::uint64_t>& known, int cpu) {
     DIR* dir = ::opendir("/proc/self/task");
     while (dir != nullptr) {
         dirent* entry = ::readdir(dir);
         if (entry == nullptr) break;
         if (entry->d_name[0] == '.') continue;
         const auto tid = static_cast<std::uint64_t>(std::atoll(entry->d_name));
-        if (std::find(known.begin(), known.end(), tid) == known.end()) pin(static_cast<pid_t>(tid), sendCpu);
+        if (std::find(known.begin(), known.end(), tid) == known.end()) pin(static_cast<pid_t>(tid), cpu);
     }
     if (dir != nullptr) ::closedir(dir);
 }
+
+}  // namespace system
 
 std::size_t usableSize(void* block) {
     return malloc_usable_size(block);

@@ -13,11 +13,9 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace enginebench {
 
@@ -68,8 +66,6 @@ Trial sendtoLoop(const Datagrams& datagrams) {
     return t;
 }
 
-int sendCpu = -1, receiveCpu = -1, callerCpu = -1;
-
 void pin(HANDLE thread, int cpu) {
     if (cpu < 0) return;
     ::SetThreadAffinityMask(thread, DWORD_PTR{1} << cpu);
@@ -82,22 +78,13 @@ const std::vector<BaselineLoop>& baselineLoops() {
     return loops;
 }
 
-struct Receiver::State {
-    SOCKET socket = INVALID_SOCKET;
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> count{0};
-    std::atomic<std::uint64_t> tid{0};
-    std::thread thread;
+std::uint64_t currentThread() {
+    return ::GetCurrentThreadId();
+}
 
-    void drain() {
-        char buffer[1024];
-        while (!stop) {
-            if (::recv(socket, buffer, sizeof buffer, 0) > 0) ++count;
-        }
-    }
-};
+namespace system {
 
-Receiver::Receiver() : state_(std::make_unique<State>()) {
+std::intptr_t openReceiveSocket() {
     startWinsock();
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     // Beside the engine's socket on 0.0.0.0:6454, as on Linux.
@@ -105,7 +92,6 @@ Receiver::Receiver() : state_(std::make_unique<State>()) {
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
     int queueBytes = 64 * 1024 * 1024;
     ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
-    // Receives time out every 20 ms, so the draining thread sees its stop flag.
     DWORD tick = 20;
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&tick), sizeof tick);
     const sockaddr_in at = destination();
@@ -113,65 +99,33 @@ Receiver::Receiver() : state_(std::make_unique<State>()) {
         std::fprintf(stderr, "bind 127.0.0.2:6454 failed (error %d)\n", ::WSAGetLastError());
         std::exit(1);
     }
-    state_->socket = s;
-    state_->thread = std::thread([st = state_.get()] {
-        st->tid = currentThread();
-        pin(::GetCurrentThread(), receiveCpu);
-        st->drain();
-    });
-    while (state_->tid == 0) std::this_thread::yield();
+    return static_cast<std::intptr_t>(s);
 }
 
-Receiver::~Receiver() {
-    close();
+unsigned receiveSome(std::intptr_t socket) {
+    char buffer[1024];
+    return ::recv(static_cast<SOCKET>(socket), buffer, sizeof buffer, 0) > 0 ? 1 : 0;
 }
 
-void Receiver::close() {
-    if (!state_->thread.joinable()) return;
-    state_->stop = true;
-    state_->thread.join();
-    ::closesocket(state_->socket);
+void closeReceiveSocket(std::intptr_t socket) {
+    ::closesocket(static_cast<SOCKET>(socket));
 }
 
-std::uint64_t Receiver::count() const {
-    return state_->count.load();
-}
-std::uint64_t Receiver::thread() const {
-    return state_->tid.load();
-}
-
-void chooseCpus() {
-    DWORD_PTR process = 0, system = 0;
-    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return;
+std::vector<int> allowedCpus() {
+    DWORD_PTR process = 0, machine = 0;
     std::vector<int> cpus;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &machine)) return cpus;
     for (int c = 0; c < static_cast<int>(8 * sizeof process); ++c) {
         if (process & (DWORD_PTR{1} << c)) cpus.push_back(c);
     }
-    if (cpus.size() < 3) return;
-    callerCpu = cpus[cpus.size() - 3];
-    sendCpu = cpus[cpus.size() - 2];
-    receiveCpu = cpus[cpus.size() - 1];
+    return cpus;
 }
 
-std::string cpuLine() {
-    char line[128];
-    std::snprintf(line, sizeof line,
-                  "cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d", sendCpu,
-                  receiveCpu, callerCpu);
-    return line;
+void pinCurrentThread(int cpu) {
+    pin(::GetCurrentThread(), cpu);
 }
 
-std::uint64_t currentThread() {
-    return ::GetCurrentThreadId();
-}
-void pinCaller() {
-    pin(::GetCurrentThread(), callerCpu);
-}
-void pinSender() {
-    pin(::GetCurrentThread(), sendCpu);
-}
-
-void pinOtherThreads(const std::vector<std::uint64_t>& known) {
+void pinThreadsExcept(const std::vector<std::uint64_t>& known, int cpu) {
     const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
     THREADENTRY32 entry{};
@@ -182,11 +136,13 @@ void pinOtherThreads(const std::vector<std::uint64_t>& known) {
         const HANDLE thread =
             ::OpenThread(THREAD_SET_INFORMATION | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
         if (thread == nullptr) continue;
-        pin(thread, sendCpu);
+        pin(thread, cpu);
         ::CloseHandle(thread);
     }
     ::CloseHandle(snapshot);
 }
+
+}  // namespace system
 
 std::size_t usableSize(void* block) {
     return _msize(block);
