@@ -48,7 +48,9 @@ std::uint64_t Receiver::thread() const {
     return state_->tid.load();
 }
 
-// The last three cores of the process: sending, receiving, calling.
+// Every way sends from the same core (the plain loop's thread, the engine's I/O
+// thread), the receiver and the calling thread on two others, so that both meet
+// the same neighbours on a shared machine: the last three cores of the process.
 void chooseCpus() {
     const std::vector<int> cpus = system::allowedCpus();
     if (cpus.size() < 3) return;
@@ -59,8 +61,9 @@ void chooseCpus() {
 
 std::string cpuLine() {
     char line[128];
-    std::snprintf(line, sizeof line, "cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d",
-                  sendCpu, receiveCpu, callerCpu);
+    std::snprintf(line, sizeof line,
+                  "cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d", sendCpu,
+                  receiveCpu, callerCpu);
     return line;
 }
 
@@ -70,6 +73,8 @@ void pinCaller() {
 void pinSender() {
     system::pinCurrentThread(sendCpu);
 }
+// The threads not yet known are the engine's: its I/O thread (and its idle core
+// thread) go to the sending core.
 void pinOtherThreads(const std::vector<std::uint64_t>& known) {
     system::pinThreadsExcept(known, sendCpu);
 }
