@@ -38,7 +38,8 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CLASSES = ["zel.artnet.controller", "zel.artnet.in", "zel.artnet.nodes", "zel.artnet.timecode", "qz.set-matrix"]
+with open(os.path.join(ROOT, "package", "classes.txt")) as listed:
+    CLASSES = [line.split()[0] for line in listed if line.strip() and not line.startswith("#")]
 X64_LIMIT = 4_000_000
 faults = []
 

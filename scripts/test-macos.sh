@@ -46,7 +46,7 @@ fi
 
 check=(python3 "$root/scripts/check-mxo.py" --sdk "$sdk/min-api/max-sdk-base/c74support"
        --libsystem "$tools/zig/lib/libc/darwin/libSystem.11.tbd")
-bundles=(qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
+mapfile -t bundles < <(awk '!/^#/ && / macos/ { print $1 }' "$root/package/classes.txt")
 failures=()
 checked=0
 for b in "${bundles[@]}"; do

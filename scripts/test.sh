@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite, one stage after another: the native build,
+# Builds and runs every test suite, one stage after another: first the quick
+# checks (the tree's style, and that every combination of the build's test and
+# benchmark options configures), then the native build,
 # the sanitizer builds, a bounded fuzzing run, the Windows builds under Wine
 # (with Cycling '74's SDK also the builds from it), the macOS bundles from the
 # SDK with their checker, the package from the SDK builds and the release made
@@ -63,6 +65,26 @@ ctest_outcome() {
   STAGE_NOTE="$(wc -l <<<"$failed") of ${total:-?} tests failed: $(paste -sd, <<<"$failed" | sed 's/,/, /g')"
   ctest_report_failures "$log"
   return 1
+}
+
+# The tree's style (scripts/format.sh --check) and a configure of every
+# combination of ZEL_BUILD_TESTS and ZEL_BUILD_BENCHMARKS: seconds, before any build.
+checks_stage() {  # LOG
+  local log=$1 problems=() files
+  if ! logged "$log" scripts/format.sh --check; then
+    files=$(grep -E '^[^ ]+\.(h|hpp|c|cpp)$' "$log" | paste -sd, - | sed 's/,/, /g')
+    problems+=("off the tree's style (scripts/format.sh rewrites them): ${files:-see $log}")
+  fi
+  if ! logged "$log" scripts/check-configure.sh; then
+    problems+=("$(grep -c 'FAILED to configure' "$log") of 4 option combinations do not configure")
+  fi
+  if ((${#problems[@]})); then
+    STAGE_NOTE=$(printf '%s; ' "${problems[@]}")
+    STAGE_NOTE=${STAGE_NOTE%; }
+    show_tail "$log"
+    return 1
+  fi
+  STAGE_NOTE="$(grep -o 'all [0-9]* files' "$log" | grep -o '[0-9]*') files in the tree's style, all 4 combinations of ZEL_BUILD_TESTS and ZEL_BUILD_BENCHMARKS configure"
 }
 
 native_stage() {  # LOG PRESET
@@ -166,8 +188,9 @@ print(", ".join(" ".join([k] + v.get("platform", [])) for k, v in os_.items()) o
     echo "unreadable"
 }
 
-stage_plan default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk macos-sdk package release
+stage_plan checks default asan tsan fuzz windows-x64 windows-x86 windows-x64-sdk windows-x86-sdk macos-sdk package release
 
+stage_run checks "format check, configure of every test and benchmark option" checks_stage
 for preset in default asan tsan; do
   stage_run "$preset" "configure, build and tests" native_stage "$preset"
 done

@@ -21,8 +21,8 @@
 //    (column, row, 1), since a cell message needs all three.
 // Characters after position 269 are never read.
 //
-// Written in Min-DevKit's own style (two-space indents, snake_case members), as
-// Min's examples are; the .clang-format beside this file keeps it so.
+// Members are snake_case, as Min-API's own are; the layout (two-space indents) is
+// the one this object was written with, which the .clang-format beside it keeps.
 #include "min_api.h"
 
 #include <algorithm>

@@ -25,7 +25,8 @@
 //   print <text>                   print the text
 //   reset                          free every box and rewind time
 //
-// maxhost adds monitor, chase and summary for the demo (monitor/demo_commands.h).
+// The demo program (demo/artnet-demo) adds monitor, chase and summary through
+// add_command (demo/demo_commands.h); the interpreter knows nothing of them.
 //
 // Output, one line each: "<box>.<outlet>: <message>" for every outlet send,
 // "console: <line>" for console lines, "error: <line>" for console error lines,

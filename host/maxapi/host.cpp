@@ -126,6 +126,24 @@ std::string AttributeInfo::meta(const std::string &key) const {
     return {};
 }
 
+bool MessageInfo::from_patch() const {
+    return !detail::max_only(arg_types);
+}
+
+std::map<std::string, std::vector<long>> ClassInfo::patch_messages() const {
+    std::map<std::string, std::vector<long>> out;
+    for (const auto &m : messages)
+        if (m.from_patch()) out[m.name] = m.arg_types;
+    return out;
+}
+
+std::vector<std::string> ClassInfo::max_only_messages() const {
+    std::vector<std::string> out;
+    for (const auto &m : messages)
+        if (!m.from_patch()) out.push_back(m.name);
+    return out;
+}
+
 const MessageInfo *ClassInfo::message(const std::string &n) const {
     for (const auto &m : messages)
         if (m.name == n) return &m;

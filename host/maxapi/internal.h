@@ -35,6 +35,14 @@ constexpr t_ptr_int kMagicFreed = 0x5a454c46;
 constexpr t_ptr_int kMagicQelem = 0x5a454c51;
 constexpr t_ptr_int kMagicDictionary = 0x5a454c44;
 
+// Whether a method of these argument types is Max's alone (A_CANT): a patch
+// cannot send it.
+inline bool max_only(const std::vector<long> &types) {
+    for (long t : types)
+        if (t == A_CANT) return true;
+    return false;
+}
+
 struct Method {
     std::string name;
     t_symbol *sym = nullptr;

@@ -96,12 +96,6 @@ bool is_gimme(const std::vector<long> &types) {
     return types.size() == 1 && types[0] == A_GIMME;
 }
 
-bool has_cant(const std::vector<long> &types) {
-    for (long t : types)
-        if (t == A_CANT) return true;
-    return false;
-}
-
 void call_gimme(method fn, t_object *x, t_symbol *sel, long ac, const t_atom *av) {
     Atoms copy(av, av + ac);  // the handler may write into its atoms
     using gimme = void (*)(t_object *, t_symbol *, long, t_atom *);
@@ -114,7 +108,7 @@ enum class Call { done, absent, bad_args };
 Call call_method(t_object *x, t_symbol *sel, long ac, const t_atom *av) {
     const t_class *c = maxhost::detail::class_of(x);
     const maxhost::detail::Method *m = c ? c->find_method(sel) : nullptr;
-    if (!m || has_cant(m->types)) return Call::absent;
+    if (!m || maxhost::detail::max_only(m->types)) return Call::absent;
     if (is_gimme(m->types)) {
         call_gimme(m->fn, x, sel, ac, av);
         return Call::done;
@@ -128,7 +122,7 @@ Call call_method(t_object *x, t_symbol *sel, long ac, const t_atom *av) {
 bool has_method(const t_object *x, const char *name) {
     const t_class *c = maxhost::detail::class_of(x);
     const maxhost::detail::Method *m = c ? c->find_method(gensym(name)) : nullptr;
-    return m && !has_cant(m->types);
+    return m && !maxhost::detail::max_only(m->types);
 }
 
 void *deliver(t_outlet *o, t_symbol *sel, long ac, const t_atom *av);

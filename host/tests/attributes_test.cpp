@@ -3,6 +3,8 @@
 // metadata.
 #include "test_support.h"
 
+#include <maxhost/testing.h>
+
 #include <cmath>
 #include <limits>
 
@@ -182,6 +184,17 @@ TEST_F(HostTest, GreyingIsPerInstanceAndFollowsTheSetter) {
     EXPECT_EQ(object_attr_setdisabled(a.object(), gensym("nope"), 1), MAX_ERR_GENERIC);
 }
 
+// The check that the boxes' tests make of every attribute names those a patch
+// cannot read and set back: of the probe's, the read-only ones and those whose
+// value at creation lies outside their clip range, which setting clips.
+TEST_F(HostTest, AttributesAPatchCannotSetBackAreNamed) {
+    maxhost::Box &box = make("fx.probe");
+    EXPECT_EQ(maxhost::testing::attributesAPatchCannotReadAndSetBack(box),
+              (std::vector<std::string>{"al: 0 became 10", "f64: 0. became 0.001", "cu: 1000 became 1015",
+                                        "ro: the message is not taken; attribute ro is read-only",
+                                        "nargs: the message is not taken; attribute nargs is read-only"}));
+}
+
 TEST_F(HostTest, ClassIntrospectionShowsRegistration) {
     const maxhost::ClassInfo info = host().class_info("fx.probe");
     ASSERT_EQ(info.name, "fx.probe");
@@ -193,6 +206,12 @@ TEST_F(HostTest, ClassIntrospectionShowsRegistration) {
     EXPECT_EQ(info.message("bang")->arg_types, std::vector<long>{});
     EXPECT_EQ(info.message("assist")->arg_types, std::vector<long>{A_CANT});
     EXPECT_EQ(info.messages.front().name, "assist");  // registration order
+    // What a patch can send leaves out what only Max calls.
+    const auto fromPatch = info.patch_messages();
+    EXPECT_EQ(fromPatch.count("assist") + fromPatch.count("notify"), 0u);
+    EXPECT_EQ(fromPatch.at("mixed"), (std::vector<long>{A_FLOAT, A_SYM, A_DEFLONG}));
+    EXPECT_EQ(fromPatch.size(), info.messages.size() - 2);
+    EXPECT_EQ(info.max_only_messages(), (std::vector<std::string>{"assist", "notify"}));
 
     const maxhost::AttributeInfo *mode = info.attribute("mode");
     ASSERT_NE(mode, nullptr);

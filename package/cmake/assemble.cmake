@@ -46,16 +46,28 @@ if(NOT icon_rc EQUAL 0)
   message(FATAL_ERROR "assemble.cmake: drawing icon.png failed (${icon_rc})")
 endif()
 
-set(wanted
-  "${WINDOWS_X64_DIR}/zel.artnet.controller.mxe64"
-  "${WINDOWS_X64_DIR}/qz.set-matrix.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.controller.mxe"
-  "${WINDOWS_X64_DIR}/zel.artnet.in.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.in.mxe"
-  "${WINDOWS_X64_DIR}/zel.artnet.nodes.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.nodes.mxe"
-  "${WINDOWS_X64_DIR}/zel.artnet.timecode.mxe64"
-  "${WINDOWS_X86_DIR}/zel.artnet.timecode.mxe")
+# The classes and the builds each ships from (classes.txt).
+file(STRINGS "${SOURCE_DIR}/classes.txt" class_lines REGEX "^[^#]")
+set(classes "")
+set(macos_classes "")
+set(wanted "")
+foreach(line IN LISTS class_lines)
+  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+  list(POP_FRONT fields class)
+  list(APPEND classes "${class}")
+  if("x64" IN_LIST fields)
+    list(APPEND wanted "${WINDOWS_X64_DIR}/${class}.mxe64")
+  endif()
+  if("x86" IN_LIST fields)
+    list(APPEND wanted "${WINDOWS_X86_DIR}/${class}.mxe")
+  endif()
+  if("macos" IN_LIST fields)
+    list(APPEND macos_classes "${class}")
+  endif()
+endforeach()
+if(NOT classes)
+  message(FATAL_ERROR "assemble.cmake: ${SOURCE_DIR}/classes.txt lists no class")
+endif()
 set(copied "")
 set(missing "")
 set(notes "")
@@ -77,9 +89,8 @@ foreach(file IN LISTS wanted)
   endif()
 endforeach()
 # The macOS bundles are folders, wanted only where a macOS build made them.
-set(classes zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode qz.set-matrix)
 if(MACOS_DIR)
-  foreach(class IN LISTS classes)
+  foreach(class IN LISTS macos_classes)
     set(bundle "${MACOS_DIR}/${class}.mxo")
     if(NOT IS_DIRECTORY "${bundle}")
       list(APPEND missing "${bundle}")

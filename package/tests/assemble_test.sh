@@ -15,9 +15,14 @@ failure() {
   fail=1
 }
 
-classes_x64=(zel.artnet.controller qz.set-matrix zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
-classes_x86=(zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
-classes_mac=(qz.set-matrix zel.artnet.controller zel.artnet.in zel.artnet.nodes zel.artnet.timecode)
+# The classes of each build, as the package ships them (classes.txt).
+shipped() {  # BUILD
+  awk -v build="$1" '!/^#/ { for (i = 2; i <= NF; i++) if ($i == build) print $1 }' "$package/classes.txt"
+}
+mapfile -t classes_x64 < <(shipped x64)
+mapfile -t classes_x86 < <(shipped x86)
+mapfile -t classes_mac < <(shipped macos)
+((${#classes_x64[@]} && ${#classes_x86[@]} && ${#classes_mac[@]})) || failure "classes.txt lists no class of some build"
 
 # Mach-O headers: universal (big-endian count, then cputype of each slice every
 # 20 bytes), and one 64-bit slice (little-endian cputype after the magic).

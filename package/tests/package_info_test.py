@@ -14,7 +14,11 @@ import sys
 import tempfile
 
 CMAKE, SOURCE = sys.argv[1], sys.argv[2]
-CLASSES = ["zel.artnet.controller", "zel.artnet.in", "zel.artnet.nodes", "zel.artnet.timecode", "qz.set-matrix"]
+# The shipped classes and the builds of each (classes.txt).
+with open(os.path.join(SOURCE, "classes.txt")) as listed:
+    SHIPPED = [line.split() for line in listed if line.strip() and not line.startswith("#")]
+CLASSES = [fields[0] for fields in SHIPPED]
+CLASSES_X86 = [fields[0] for fields in SHIPPED if "x86" in fields[1:]]
 X86_64, ARM64 = 0x01000007, 0x0100000C
 
 
@@ -42,10 +46,10 @@ def make(folder, names, mac=None):
 
 # (what, x64 files, x86 files, macOS bundles, their CPU types, expected os, objects named)
 CASES = [
-    ("both Windows builds", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES[:4]], [], None,
+    ("both Windows builds", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES_X86], [], None,
      {"windows": ["x64", "ia32"]}, CLASSES),
     ("64-bit Windows only", [f"{c}.mxe64" for c in CLASSES], [], [], None, {"windows": ["x64"]}, CLASSES),
-    ("Windows and universal macOS bundles", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES[:4]],
+    ("Windows and universal macOS bundles", [f"{c}.mxe64" for c in CLASSES], [f"{c}.mxe" for c in CLASSES_X86],
      [f"{c}.mxo" for c in CLASSES], [X86_64, ARM64], {"windows": ["x64", "ia32"], "macintosh": ["x64", "aarch64"]},
      CLASSES),
     ("one Intel bundle beside the 64-bit set-matrix", ["qz.set-matrix.mxe64"], [], ["qz.set-matrix.mxo"], [X86_64],

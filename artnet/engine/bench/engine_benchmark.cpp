@@ -1,17 +1,17 @@
-// Datagram rate of Controller::send against three loops on this machine that
-// send the same datagrams to the same loopback destination: one sendto(2) per
-// datagram; sendmmsg(2) in bursts of 512, one message per datagram; and
-// sendmmsg(2) in the same bursts with every 64 datagrams in one message that the
-// kernel cuts back into them (UDP_SEGMENT), as the engine sends runs for one
-// destination. The last is the limit of what a single sending thread can do.
+// Datagram rate of Controller::send against plain loops on this machine that
+// send the same datagrams to the same loopback destination, from one thread:
+// on Linux a loop of sendto(2), one of sendmmsg(2) and one of segmented
+// sendmmsg(2), the limit of one sending thread; on Windows a loop of blocking
+// Winsock sendto (bench_platform_*.cpp).
 //
-// Destination: a receiver socket bound to 127.0.0.2:6454 that a thread drains
-// with recvmmsg(2), so every way pays the same kernel path. Every trial waits
-// for the receiver to drain and counts what arrived; datagrams the kernel
-// refused are counted too and nothing is left out of the figures. Each output
-// of a trial goes to Port-Addresses of its own, so the engine never has a
-// waiting frame to replace and all four send exactly the same datagrams.
-// Binds port 6454: run it through scripts/in-netns.sh.
+// Destination: a receiver socket bound to 127.0.0.2:6454 that a thread drains,
+// so every way pays the same kernel path. Every trial waits for the receiver
+// to drain and counts what arrived; datagrams the kernel refused are counted
+// too and nothing is left out of the figures. Each output of a trial goes to
+// Port-Addresses of its own, so the engine never has a waiting frame to
+// replace and every way sends exactly the same datagrams. Binds port 6454: run
+// it through scripts/in-netns.sh (scripts/bench.sh runs it natively and under
+// Wine).
 //
 // For 1, 64, 4096 and 32512 universes it prints: datagrams per second of the
 // loops and of the engine (first byte handed in to last datagram accepted by
@@ -23,18 +23,8 @@
 #include "artnet/engine/art_net_udp_service.h"
 #include "artnet/engine/controller.h"
 #include "artnet/wire/packet_art_output.h"
-#include "artnet/testing/capture_socket.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/syscall.h>
-#include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/udp.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "bench_platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,7 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,16 +48,16 @@ void* allocate(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     allocationCount.fetch_add(1, std::memory_order_relaxed);
-    const auto now =
-        liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
-        static_cast<std::int64_t>(malloc_usable_size(p));
+    const auto now = liveBytes.fetch_add(static_cast<std::int64_t>(enginebench::usableSize(p)),
+                                         std::memory_order_relaxed) +
+                     static_cast<std::int64_t>(enginebench::usableSize(p));
     std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
     while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
     return p;
 }
 void release(void* p) {
     if (p == nullptr) return;
-    liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    liveBytes.fetch_sub(static_cast<std::int64_t>(enginebench::usableSize(p)), std::memory_order_relaxed);
     std::free(p);
 }
 }  // namespace
@@ -97,109 +89,12 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-sockaddr_in destination() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(6454);
-    ::inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
-    return a;
-}
-
-// Every way sends from the same core (the plain loop's thread, the engine's I/O
-// thread), the receiver and the calling thread on two others, so that both meet
-// the same neighbours on a shared machine.
-int sendCpu = -1, receiveCpu = -1, callerCpu = -1;
-
-void pin(pid_t tid, int cpu) {
-    if (cpu < 0) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    ::sched_setaffinity(tid, sizeof set, &set);
-}
-pid_t currentTid() {
-    return static_cast<pid_t>(::syscall(SYS_gettid));
-}
-
-void chooseCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return;
-    std::vector<int> cpus;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &set)) cpus.push_back(c);
-    }
-    if (cpus.size() < 3) return;
-    callerCpu = cpus[cpus.size() - 3];
-    sendCpu = cpus[cpus.size() - 2];
-    receiveCpu = cpus[cpus.size() - 1];
-}
-
-// Every thread of the process that is not yet known goes to the sending core:
-// the engine's I/O thread (and its idle core thread).
-void pinNewThreads(const std::vector<pid_t>& known) {
-    DIR* dir = ::opendir("/proc/self/task");
-    while (dir != nullptr) {
-        dirent* entry = ::readdir(dir);
-        if (entry == nullptr) break;
-        if (entry->d_name[0] == '.') continue;
-        const pid_t tid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (std::find(known.begin(), known.end(), tid) == known.end()) pin(tid, sendCpu);
-    }
-    if (dir != nullptr) ::closedir(dir);
-}
-
-// Drains 127.0.0.2:6454 on its own thread and counts what arrives.
-class Receiver {
-public:
-    Receiver() {
-        fd_ = zelartnet::testkit::openCaptureSocket("127.0.0.2", 64 * 1024 * 1024);
-        if (fd_ < 0) {
-            std::perror("bind 127.0.0.2:6454 (run through scripts/in-netns.sh)");
-            std::exit(1);
-        }
-        thread_ = std::thread([this] {
-            tid_ = currentTid();
-            pin(tid_, receiveCpu);
-            drain();
-        });
-        while (tid_ == 0) std::this_thread::yield();
-    }
-    ~Receiver() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    std::uint64_t count() const { return count_.load(); }
-    pid_t tid() const { return tid_; }
-
-private:
-    void drain() {
-        constexpr unsigned burst = 256;
-        static std::uint8_t buffers[burst][1024];
-        mmsghdr messages[burst];
-        iovec vectors[burst];
-        for (unsigned i = 0; i < burst; ++i) {
-            vectors[i] = {buffers[i], sizeof buffers[i]};
-            messages[i] = {};
-            messages[i].msg_hdr.msg_iov = &vectors[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
-        }
-        while (!stop_) {
-            const int n = ::recvmmsg(fd_, messages, burst, 0, nullptr);
-            if (n > 0) count_ += static_cast<std::uint64_t>(n);
-        }
-    }
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<std::uint64_t> count_{0};
-    std::atomic<pid_t> tid_{0};
-    std::thread thread_;
-};
-
 // The datagrams of one trial: `outputs` outputs of `universes` universes, the
 // output o at Port-Addresses o * universes and on.
-using Datagrams = std::vector<std::vector<std::uint8_t>>;
+using enginebench::Datagrams;
+using enginebench::Receiver;
+using enginebench::Trial;
+
 Datagrams datagramsOf(std::size_t universes, std::size_t outputs, const std::uint8_t* values) {
     Datagrams out;
     zelartnet::PacketArtOutput packet;
@@ -221,13 +116,6 @@ Datagrams datagramsOf(std::size_t universes, std::size_t outputs, const std::uin
     return out;
 }
 
-struct Trial {
-    double rate = 0;            // datagrams the kernel took, per second
-    std::uint64_t sent = 0;     // datagrams the kernel took
-    std::uint64_t refused = 0;  // datagrams the kernel refused
-    std::uint64_t arrived = 0;  // datagrams the receiver got
-};
-
 // Waits until the receiver has `expected` more than `before`, or nothing more
 // came for 200 ms; what arrived since `before`.
 std::uint64_t arrivedSince(const Receiver& receiver, std::uint64_t before, std::uint64_t expected) {
@@ -242,89 +130,12 @@ std::uint64_t arrivedSince(const Receiver& receiver, std::uint64_t before, std::
     return last - before;
 }
 
-enum class Loop { sendto, sendmmsg, segmented };
-
-Trial loopOn(Loop loop, const Datagrams& datagrams) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to = destination();
-    Trial t;
-    const auto start = Clock::now();
-    if (loop == Loop::sendto) {
-        for (const auto& d : datagrams) {
-            if (::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-                static_cast<ssize_t>(d.size())) {
-                ++t.sent;
-            } else {
-                ++t.refused;
-            }
-        }
-    } else {
-        // Bursts of 512 datagrams a call, as the engine takes them; segmented,
-        // each 64 of them one message.
-        constexpr std::size_t burst = 512;
-        const std::size_t perMessage = loop == Loop::segmented ? 64 : 1;
-        mmsghdr messages[burst];
-        iovec vectors[burst];
-        union {
-            cmsghdr header;
-            unsigned char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
-        } controls[burst];
-        std::size_t next = 0;
-        while (next < datagrams.size()) {
-            const std::size_t count = std::min(burst, datagrams.size() - next);
-            unsigned built = 0;
-            std::size_t segments[burst];
-            for (std::size_t i = 0; i < count; ++built) {
-                const std::size_t n = std::min(perMessage, count - i);
-                for (std::size_t k = 0; k < n; ++k) {
-                    const auto& d = datagrams[next + i + k];
-                    vectors[i + k] = {const_cast<std::uint8_t*>(d.data()), d.size()};
-                }
-                messages[built] = {};
-                msghdr& h = messages[built].msg_hdr;
-                h.msg_name = &to;
-                h.msg_namelen = sizeof to;
-                h.msg_iov = &vectors[i];
-                h.msg_iovlen = n;
-                if (n > 1) {
-                    h.msg_control = controls[built].bytes;
-                    h.msg_controllen = sizeof controls[built].bytes;
-                    cmsghdr* c = CMSG_FIRSTHDR(&h);
-                    c->cmsg_level = IPPROTO_UDP;
-                    c->cmsg_type = UDP_SEGMENT;
-                    c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
-                    const auto size = static_cast<std::uint16_t>(datagrams[next + i].size());
-                    std::memcpy(CMSG_DATA(c), &size, sizeof size);
-                }
-                segments[built] = n;
-                i += n;
-            }
-            const int result = ::sendmmsg(fd, messages, built, 0);
-            if (result < 0) {
-                if (errno == EINTR) continue;
-                // The first message could not go; the rest are retried.
-                t.refused += segments[0];
-                next += segments[0];
-                continue;
-            }
-            for (int k = 0; k < result; ++k) {
-                t.sent += segments[k];
-                next += segments[k];
-            }
-        }
-    }
-    const double elapsed = seconds(Clock::now() - start);
-    ::close(fd);
-    t.rate = static_cast<double>(t.sent) / elapsed;
-    return t;
-}
-
-Trial loopRate(Loop loop, const Datagrams& datagrams, const Receiver& receiver) {
+Trial loopRate(const enginebench::BaselineLoop& loop, const Datagrams& datagrams, const Receiver& receiver) {
     const std::uint64_t before = receiver.count();
     Trial t;
     std::thread sender([&] {
-        pin(currentTid(), sendCpu);
-        t = loopOn(loop, datagrams);
+        enginebench::pinSender();
+        t = loop.run(datagrams);
     });
     sender.join();
     t.arrived = arrivedSince(receiver, before, t.sent);
@@ -405,35 +216,28 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-long peakRssKiB() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long value = -1;
-    while (f != nullptr && std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) value = std::atol(line + 6);
-    }
-    if (f != nullptr) std::fclose(f);
-    return value;
-}
-
 }  // namespace
 
-int main() {
+// Optional argument: the number of interleaved trials per size (default 15).
+int main(int argc, char** argv) {
     constexpr std::size_t maxUniverses = 32512;
     std::vector<std::uint8_t> values(maxUniverses * 512);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(i * 31 + 7);
 
-    chooseCpus();
-    pin(currentTid(), callerCpu);
-    Receiver receiver;
+    enginebench::chooseCpus();
+    enginebench::pinCaller();
     const std::int64_t heapBeforeEngine = liveBytes.load();
     peakBytes.store(heapBeforeEngine);
-    const long rssBeforeEngine = peakRssKiB();
+    const long rssBeforeEngine = enginebench::peakMemoryKiB();
 
     auto core = zelartnet::ArtNetCore::instance();
     auto controller = core->createController();
     controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
-    pinNewThreads({currentTid(), receiver.tid()});
+    // After the engine's socket on 0.0.0.0:6454: under Wine, of two sockets
+    // bound to 6454 with SO_REUSEADDR the later one gets the datagrams, even
+    // those to the other's more specific address.
+    Receiver receiver;
+    enginebench::pinOtherThreads({enginebench::currentThread(), receiver.thread()});
 
     // Peak memory of one output of the largest size, from a cold engine.
     const std::int64_t heapEngineIdle = liveBytes.load();
@@ -441,38 +245,45 @@ int main() {
     engineRate(*controller, values.data(), maxUniverses, 1, receiver);
     const double peakOutputMiB = static_cast<double>(peakBytes.load() - heapEngineIdle) / (1 << 20);
     const double retainedMiB = static_cast<double>(liveBytes.load() - heapEngineIdle) / (1 << 20);
-    const long rssAfterOutput = peakRssKiB();
+    const long rssAfterOutput = enginebench::peakMemoryKiB();
 
     std::printf(
         "Art-Net engine benchmark: datagrams of 530 bytes to 127.0.0.2:6454, drained by a "
         "receiver thread\n");
-    std::printf("cores: sending (plain loop / engine I/O thread) %d, receiver %d, caller %d\n", sendCpu,
-                receiveCpu, callerCpu);
-    std::printf("%9s %8s %11s %11s %11s %11s %7s %7s %12s %7s %12s %22s %16s %13s %13s\n", "universes",
-                "outputs", "sendto/s", "sendmmsg/s", "segmented/s", "engine/s", "/sendto", "/mmsg", "range",
-                "/segm.", "range", "lost loops/engine", "caller ns/univ.", "idle out. us", "allocs/dgram");
-    constexpr int trials = 15;
-    const Loop loops[] = {Loop::sendto, Loop::sendmmsg, Loop::segmented};
+    std::printf("%s\n", enginebench::cpuLine().c_str());
+    const std::vector<enginebench::BaselineLoop>& loops = enginebench::baselineLoops();
+    const std::size_t n = loops.size();
+    std::printf("%9s %8s", "universes", "outputs");
+    for (const auto& loop : loops) std::printf(" %11s", loop.rateColumn);
+    std::printf(" %11s", "engine/s");
+    for (const auto& loop : loops) {
+        std::printf(" %7s", loop.ratioColumn);
+        if (loop.ratioRange) std::printf(" %12s", "range");
+    }
+    std::printf(" %22s %16s %13s %13s\n", "lost loops/engine", "caller ns/univ.", "idle out. us",
+                "allocs/dgram");
+    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     for (std::size_t universes : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, maxUniverses}) {
         // About 32768 datagrams a trial, each output at Port-Addresses of its
         // own: the same datagrams every way, none for the engine to replace.
         const std::size_t outputs = std::max<std::size_t>(1, 32768 / universes);
         const Datagrams datagrams = datagramsOf(universes, outputs, values.data());
         // Warm every path (queues reach their steady capacity).
-        for (Loop loop : loops) loopRate(loop, datagrams, receiver);
+        for (const auto& loop : loops) loopRate(loop, datagrams, receiver);
         engineRate(*controller, values.data(), universes, outputs, receiver);
-        std::vector<double> rates[3], engine, caller, allocations, ratios[3];
+        std::vector<std::vector<double>> rates(n), ratios(n);
+        std::vector<double> engine, caller, allocations;
         std::uint64_t lostLoops = 0, lostEngine = 0;
         const std::uint64_t expected = universes * outputs;
         for (int t = 0; t < trials; ++t) {
-            Trial loop[3];
-            for (int l = 0; l < 3; ++l) loop[l] = loopRate(loops[l], datagrams, receiver);
+            std::vector<Trial> loop(n);
+            for (std::size_t l = 0; l < n; ++l) loop[l] = loopRate(loops[l], datagrams, receiver);
             const EngineResult e = engineRate(*controller, values.data(), universes, outputs, receiver);
             // Lost: whatever of the trial's datagrams did not reach the receiver,
             // refused by the kernel or dropped on the way.
             for (const Trial& l : loop) lostLoops += expected - std::min(expected, l.arrived);
             lostEngine += expected - std::min(expected, e.trial.arrived);
-            for (int l = 0; l < 3; ++l) {
+            for (std::size_t l = 0; l < n; ++l) {
                 rates[l].push_back(loop[l].rate);
                 ratios[l].push_back(e.trial.rate / loop[l].rate);
             }
@@ -487,15 +298,21 @@ int main() {
                       static_cast<unsigned long long>(lostEngine));
         const auto low = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
         const auto high = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-        std::printf(
-            "%9zu %8zu %11.0f %11.0f %11.0f %11.0f %7.2f %7.2f %5.2f..%5.2f %7.2f %5.2f..%5.2f %22s "
-            "%16.1f %13.1f %13.5f\n",
-            universes, outputs, median(rates[0]), median(rates[1]), median(rates[2]), median(engine),
-            median(ratios[0]), median(ratios[1]), low(ratios[1]), high(ratios[1]), median(ratios[2]),
-            low(ratios[2]), high(ratios[2]), lostText, median(caller), idle, median(allocations));
+        std::printf("%9zu %8zu", universes, outputs);
+        for (const auto& r : rates) std::printf(" %11.0f", median(r));
+        std::printf(" %11.0f", median(engine));
+        for (std::size_t l = 0; l < n; ++l) {
+            std::printf(" %7.2f", median(ratios[l]));
+            if (loops[l].ratioRange) std::printf(" %5.2f..%5.2f", low(ratios[l]), high(ratios[l]));
+        }
+        std::printf(" %22s %16.1f %13.1f %13.5f\n", lostText, median(caller), idle, median(allocations));
     }
     // The default destination, 127.0.0.1, comes back to the engine's own socket:
-    // what receiving and decoding cost in allocations, per datagram.
+    // what receiving and decoding cost in allocations, per datagram. The
+    // receiver closes first, once the last idle output has reached it (nothing
+    // more for 200 ms): under Wine it would take these datagrams too.
+    arrivedSince(receiver, receiver.count(), std::numeric_limits<std::uint64_t>::max());
+    receiver.close();
     {
         auto local = core->createController();
         zelartnet::ArtNetUdpService& service = core->udpService();
@@ -520,14 +337,17 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto s = core->udpService().statistics();
+    std::string ratioColumns;
+    for (const auto& loop : loops)
+        ratioColumns += (ratioColumns.empty() ? "" : ", ") + std::string(loop.ratioColumn);
     std::printf(
-        "\n/sendto, /mmsg, /segm.: engine against each loop, median (and range) of %d interleaved "
-        "trials; lost: datagrams of all those trials that did not reach the receiver, of the three "
+        "\n%s: engine against each loop, median (and range) of %d interleaved "
+        "trials; lost: datagrams of all those trials that did not reach the receiver, of the "
         "loops together and of the engine; caller ns/univ.: "
         "time inside Controller::send per universe during those back-to-back trials; "
         "idle out. us: one output's time inside Controller::send when the engine was "
         "idle before it (median of 15)\n",
-        trials);
+        ratioColumns.c_str(), trials);
     std::printf(
         "one output of %zu universes: peak heap %.1f MiB above the idle engine, "
         "%.1f MiB kept for reuse afterwards; peak RSS %ld KiB before the engine, %ld KiB "

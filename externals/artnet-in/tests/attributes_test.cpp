@@ -4,6 +4,8 @@
 
 #include "in_test_support.h"
 
+#include <map>
+
 namespace in_test {
 namespace {
 
@@ -12,9 +14,11 @@ TEST(Registration, OneBoxClassWithItsMessagesAndEightAttributes) {
     const maxhost::ClassInfo info = host().class_info("zel.artnet.in");
     EXPECT_EQ(info.name_space, "box");
     EXPECT_EQ(info.creator_arg_types, std::vector<long>{A_GIMME});
-    std::vector<std::string> messages;
-    for (const auto &m : info.messages) messages.push_back(m.name);
-    EXPECT_EQ(messages, (std::vector<std::string>{"assist", "bang", "clear", "stats"}));
+    // What a patch can send, whatever order they were registered in; only Max
+    // asks for the assistance texts.
+    EXPECT_EQ(info.patch_messages(),
+              (std::map<std::string, std::vector<long>>{{"bang", {}}, {"clear", {}}, {"stats", {}}}));
+    EXPECT_EQ(info.max_only_messages(), std::vector<std::string>{"assist"});
 
     struct Expected {
         const char *name, *type, *label, *style;
@@ -42,6 +46,7 @@ TEST(Registration, OneBoxClassWithItsMessagesAndEightAttributes) {
         EXPECT_EQ(a.order, std::to_string(i + 1));
         EXPECT_EQ(a.category, "Settings");
         EXPECT_EQ(a.style, e.style);
+        EXPECT_EQ(a.flags & (ATTR_GET_OPAQUE_USER | ATTR_SET_OPAQUE_USER), 0) << "a patch reads and sets it";
         EXPECT_EQ(a.clip_min_on, e.clip);
         EXPECT_EQ(a.clip_max_on, e.clip);
         if (e.clip) {
@@ -72,6 +77,15 @@ TEST_F(Attributes, DefaultsAndOutletsAsMaxMakesThem) {
     EXPECT_EQ(sourceIp(box), "");
     EXPECT_EQ(box.outlet_count(), 3u);
     EXPECT_TRUE(errorTexts().empty());
+}
+
+// A patch reads every attribute and sets it back to what it read, each as its
+// message: the box takes all of them and nothing changes.
+TEST_F(Attributes, EveryAttributeReadsAndSetsBackFromAPatch) {
+    Box &box = create("zel.artnet.in @net 2 @num_universes 4 @source_ip 127.0.0.2 @changes_only 0");
+    EXPECT_EQ(maxhost::testing::attributesAPatchCannotReadAndSetBack(box), std::vector<std::string>{});
+    Box &fresh = create("zel.artnet.in");
+    EXPECT_EQ(maxhost::testing::attributesAPatchCannotReadAndSetBack(fresh), std::vector<std::string>{});
 }
 
 TEST_F(Attributes, ValuesClipToTheirRangesAndTheWindowToTheLastPortAddress) {

@@ -5,6 +5,7 @@
 #include "nodes_test_support.h"
 
 #include <limits>
+#include <map>
 
 namespace nodes_test {
 namespace {
@@ -14,16 +15,27 @@ TEST(Registration, OneBoxClassWithBangAndFiveAttributes) {
     const maxhost::ClassInfo info = host().class_info("zel.artnet.nodes");
     EXPECT_EQ(info.name_space, "box");
     EXPECT_EQ(info.creator_arg_types, std::vector<long>{A_GIMME});
-    std::vector<std::string> messages;
-    for (const auto &m : info.messages) messages.push_back(m.name);
-    EXPECT_EQ(messages, (std::vector<std::string>{"assist", "bang"}));
+    // What a patch can send; only Max asks for the assistance texts.
+    EXPECT_EQ(info.patch_messages(), (std::map<std::string, std::vector<long>>{{"bang", {}}}));
+    EXPECT_EQ(info.max_only_messages(), std::vector<std::string>{"assist"});
+    // The inspector's order, each a setting a patch reads and sets.
     std::vector<std::string> attributes;
-    for (const auto &a : info.attributes) attributes.push_back(a.name + " " + a.type);
-    EXPECT_EQ(attributes, (std::vector<std::string>{"timeout atom_long", "auto char", "unicast char",
-                                                    "unicast_ip symbol", "alt_broadcast_ip char"}));
+    for (const auto &a : info.attributes) {
+        attributes.push_back(a.name + " " + a.type + " " + a.order);
+        EXPECT_EQ(a.flags & (ATTR_GET_OPAQUE_USER | ATTR_SET_OPAQUE_USER), 0) << a.name;
+    }
+    EXPECT_EQ(attributes, (std::vector<std::string>{"timeout atom_long 1", "auto char 2", "unicast char 3",
+                                                    "unicast_ip symbol 4", "alt_broadcast_ip char 5"}));
 }
 
 class Attributes : public NodesTest {};
+
+// A patch reads every attribute and sets it back to what it read, each as its
+// message: the box takes all of them and nothing changes.
+TEST_F(Attributes, EveryAttributeReadsAndSetsBackFromAPatch) {
+    Box &box = create("zel.artnet.nodes @timeout 500 @unicast 0 @alt_broadcast_ip 1");
+    EXPECT_EQ(maxhost::testing::attributesAPatchCannotReadAndSetBack(box), std::vector<std::string>{});
+}
 
 TEST_F(Attributes, DefaultsAreArtNetsTimeoutAndTheControllersDestination) {
     Box &box = create("zel.artnet.nodes");

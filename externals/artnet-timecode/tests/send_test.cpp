@@ -108,5 +108,12 @@ TEST_F(SendTest, BadSettingsLeaveTheOnesInForce) {
     EXPECT_EQ(maxhost::atoms_text(box.get_attr("unicast_ip")), "127.0.0.1");
 }
 
+// A patch reads every attribute and sets it back to what it read, each as its
+// message: the box takes all of them and nothing changes.
+TEST_F(SendTest, EveryAttributeReadsAndSetsBackFromAPatch) {
+    Box &box = create("zel.artnet.timecode @type df @stream 4 @unicast 0 @alt_broadcast_ip 1");
+    EXPECT_EQ(maxhost::testing::attributesAPatchCannotReadAndSetBack(box), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace timecode_test

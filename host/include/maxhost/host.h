@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -123,6 +124,9 @@ struct ConsoleLine {
 struct MessageInfo {
     std::string name;
     std::vector<long> arg_types;  // type codes as registered, without the closing 0
+    // Whether a patch can send it: a method with an A_CANT argument ("assist",
+    // "notify") only Max itself calls, and Box::send treats it as absent.
+    MAXHOST_API bool from_patch() const;
 };
 
 struct AttributeInfo {
@@ -157,6 +161,11 @@ struct ClassInfo {
     std::vector<AttributeInfo> attributes;  // in registration order
     MAXHOST_API const MessageInfo *message(const std::string &name) const;
     MAXHOST_API const AttributeInfo *attribute(const std::string &name) const;
+    // The messages a patch can send the box, by name, with their argument types,
+    // whatever order they were registered in; and the names of those that only
+    // Max calls.
+    MAXHOST_API std::map<std::string, std::vector<long>> patch_messages() const;
+    MAXHOST_API std::vector<std::string> max_only_messages() const;
 };
 
 struct LoadResult {

@@ -21,6 +21,35 @@ inline std::vector<std::string> consoleErrors() {
     return out;
 }
 
+// What a patch does with each attribute the box's class lists, as Max's
+// inspector and attribute messages do: reads it, and sends the value back as a
+// message of the attribute's name. Each attribute that gives no value (an
+// array may be empty), whose message the box does not take, or that posts an
+// error or changes, gets one line: "<name>: <what went wrong>". None of them:
+// an empty list. The console is cleared.
+inline std::vector<std::string> attributesAPatchCannotReadAndSetBack(Box& box) {
+    const ClassInfo info = Host::instance().class_info(box.class_name());
+    if (info.attributes.empty()) return {"the class lists no attributes"};
+    std::vector<std::string> problems;
+    for (const AttributeInfo& a : info.attributes) {
+        const Atoms before = box.get_attr(a.name);
+        if (before.empty()) {
+            if (a.size == 1) problems.push_back(a.name + ": no value");
+            continue;
+        }
+        Host::instance().clear_console();
+        std::string wrong;
+        if (!box.send(a.name, before)) wrong += "; the message is not taken";
+        for (const std::string& error : consoleErrors()) wrong += "; " + error;
+        const Atoms after = box.get_attr(a.name);
+        if (atoms_text(after) != atoms_text(before))
+            wrong += "; " + atoms_text(before) + " became " + atoms_text(after);
+        if (!wrong.empty()) problems.push_back(a.name + ": " + wrong.substr(2));
+    }
+    Host::instance().clear_console();
+    return problems;
+}
+
 // Every test starts from a host with the suite's externals loaded (load()), no
 // boxes, an empty console and virtual time at 0.
 class ExternalsTest : public ::testing::Test {
