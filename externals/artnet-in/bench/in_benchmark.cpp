@@ -17,6 +17,7 @@
 // Usage: artnet_in_benchmark [seconds per run, default 5]
 
 #include <maxhost/host.h>
+#include "artnet/wire/port_address.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,7 +61,7 @@ Stats stats(Box &box) {
     box.send_text("stats");
     Stats s;
     for (const maxhost::OutletEvent &e : box.events()) {
-        if (e.selector == "stats" && e.args.size() == 5) {
+        if (e.selector == "stats" && e.args.size() >= 3) {
             s.received = atom_getlong(&e.args[0]);
             s.delivered = atom_getlong(&e.args[1]);
             s.coalesced = atom_getlong(&e.args[2]);
@@ -121,8 +122,10 @@ private:
             std::uint8_t *d = &frame[u * size];
             const std::uint8_t head[] = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50, 0x00, 14};
             std::copy(std::begin(head), std::end(head), d);
-            d[14] = static_cast<std::uint8_t>(u & 0xFF);
-            d[15] = static_cast<std::uint8_t>(u >> 8);
+            const zelartnet::PortAddress address =
+                *zelartnet::PortAddress::fromValue(static_cast<std::int64_t>(u));
+            d[14] = address.subUni();
+            d[15] = address.net();
             d[16] = 2;  // Length 512
             d[17] = 0;
             for (std::size_t i = 0; i < 512; ++i) d[18 + i] = static_cast<std::uint8_t>(i);
