@@ -138,7 +138,8 @@ int nearSide() {
         return far.finish(2);
     }
     {
-        auto core = zelartnet::ArtNetCore::instance();
+        auto core = engineInOwnNamespace();
+        if (!core) return far.finish(2);
         auto controller = core->createController();
         controller->channelCount = universes * 512;
         const Bytes values = pattern(universes * 512);

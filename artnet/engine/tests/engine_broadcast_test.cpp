@@ -101,7 +101,9 @@ int sender() {
         return far.finish(2);
     }
     {
-        auto controller = zelartnet::ArtNetCore::instance()->createController();
+        const auto core = engineInOwnNamespace();
+        if (!core) return far.finish(2);
+        auto controller = core->createController();
         controller->unicast = false;
         controller->startNet = 3;
         controller->startSubnet = 4;

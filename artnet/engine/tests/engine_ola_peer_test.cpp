@@ -93,7 +93,9 @@ int sender() {
     FarNamespace far(receiver);
     if (!far.link("vS", "vR", {"2.0.0.1/8"}) || !far.hear('r') || !linkIsUp("vS")) return far.finish(2);
     {
-        auto controller = zelartnet::ArtNetCore::instance()->createController();
+        const auto core = engineInOwnNamespace();
+        if (!core) return far.finish(2);
+        auto controller = core->createController();
         controller->unicastAddress = boost::asio::ip::make_address_v4("2.0.0.2");
         controller->startUniverse = 1;
         const Bytes values = pattern(channels);

@@ -86,8 +86,11 @@ void onSlowLink(const std::string& rate, const std::function<void()>& body) {
     inOwnNamespace([&] { return slowLinkTo2002(rate); }, body);
 }
 
+// Null, with the reason on stderr, when no engine could be made in this namespace.
 std::shared_ptr<Controller> controllerTo2002() {
-    auto controller = ArtNetCore::instance()->createController();
+    auto core = engineInOwnNamespace();
+    if (!core) return nullptr;
+    auto controller = core->createController();
     controller->unicastAddress = boost::asio::ip::make_address_v4("2.0.0.2");
     return controller;
 }
@@ -103,6 +106,7 @@ TEST(SlowLink, LastOutputBeforeTheLastReleaseArrivesWhole) {
         std::weak_ptr<ArtNetCore> watch;
         {
             auto controller = controllerTo2002();
+            ASSERT_TRUE(controller);
             watch = controller->core;
             const Controller::SendReport report = controller->send(values.data(), values.size());
             EXPECT_EQ(report.queued, universes);
@@ -226,6 +230,7 @@ TEST(SlowLink, OutputsFasterThanTheLinkArriveAboutOneOutputBehindTheNewest) {
         std::uint64_t mostWaiting = 0;
         {
             auto controller = controllerTo2002();
+            ASSERT_TRUE(controller);
             zelartnet::ArtNetUdpService& service = controller->core->udpService();
             made = outputAt44(*controller, universes, outputs, [&](const Controller::SendReport& report) {
                 EXPECT_EQ(report.queued, universes);
@@ -288,6 +293,7 @@ TEST(SlowLink, EachArtSyncCrossesAfterEveryUniverseOfItsOutput) {
         std::size_t superseded = 0;
         {
             auto controller = controllerTo2002();
+            ASSERT_TRUE(controller);
             controller->artSync = true;
             outputAt44(*controller, universes, outputs, [&](const Controller::SendReport& report) {
                 EXPECT_TRUE(report.synced);

@@ -20,7 +20,8 @@ TEST(SmallMtu, EveryOutputOverALinkSmallerThanOneDatagramArrivesWholeInFragments
     inOwnNamespace([] { return run("ip link set lo mtu 400"); },
                    [] {
                        Capture sink;
-                       auto core = zelartnet::ArtNetCore::instance();
+                       auto core = engineInOwnNamespace();
+                       ASSERT_TRUE(core);
                        auto controller = core->createController();
                        controller->unicastAddress = boost::asio::ip::make_address_v4("127.0.0.2");
                        constexpr std::size_t universes = 600;

@@ -69,7 +69,8 @@ int poller(int, int fromEngine) {
 int engineSide() {
     FarNamespace far(poller);
     if (!far.link("vE", "vP", {"2.0.0.1/8", "10.0.0.1/8"}) || !linkIsUp("vE")) return far.finish(2);
-    auto core = zelartnet::ArtNetCore::instance();
+    auto core = engineInOwnNamespace();
+    if (!core) return far.finish(2);
     auto controller = core->createController();
     far.tell('r');
     return far.finish(0);

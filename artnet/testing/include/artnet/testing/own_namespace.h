@@ -2,6 +2,8 @@
 // that whatever links it builds and whatever it sends there never leave it.
 #pragma once
 
+#include "artnet/engine/art_net_core.h"
+#include "artnet/engine/process_core.h"
 #include "artnet/testing/netns_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace zelartnet::testkit {
 
@@ -36,6 +39,19 @@ inline void inOwnNamespace(const std::function<bool()>& setUp, const std::functi
                         "this test only ever sends inside one";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the child above";
+}
+
+// The engine for a body that inOwnNamespace runs: made in the child, inside its
+// namespace. An engine the child inherited from the parent would keep its socket
+// in the parent's namespace (and lose its threads to the fork), so what the body
+// sends would leave from there: null then, with the reason on stderr.
+inline std::shared_ptr<ArtNetCore> engineInOwnNamespace() {
+    if (!detail::processCore().expired()) {
+        std::fprintf(stderr,
+                     "an engine from before the fork is alive: its socket is not in this namespace\n");
+        return nullptr;
+    }
+    return ArtNetCore::instance();
 }
 
 }  // namespace zelartnet::testkit
