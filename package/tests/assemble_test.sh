@@ -7,13 +7,8 @@
 # nothing else of them.
 set -uo pipefail
 package="$(cd "$(dirname "$0")/.." && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
-failure() {
-  echo "FAIL: $*"
-  fail=1
-}
+# shellcheck source=SCRIPTDIR/../../scripts/lib/shell-test.sh
+source "$package/../scripts/lib/shell-test.sh"
 
 # The classes of each build, as the package ships them (classes.txt).
 shipped() {  # BUILD

@@ -5,13 +5,8 @@
 # Played in a copy of the script beside stand-ins for the tools it calls.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
-failure() {
-  echo "FAIL: $*"
-  fail=1
-}
+# shellcheck source=SCRIPTDIR/../lib/shell-test.sh
+source "$here/lib/shell-test.sh"
 
 mkdir -p "$work/tree/scripts" "$work/tree/build/default/demo" "$work/bin"
 cp "$here/demo.sh" "$work/tree/scripts/"

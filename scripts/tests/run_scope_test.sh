@@ -4,19 +4,15 @@
 # made; what was there before it, and processes of others, stay.
 set -uo pipefail
 lib="$(cd "$(dirname "$0")/.." && pwd)/lib/run-scope.sh"
-work=$(mktemp -d)
+# shellcheck source=SCRIPTDIR/../lib/shell-test.sh
+source "$(dirname "$lib")/shell-test.sh"
 outsider=""
 trap '[[ -n $outsider ]] && kill "$outsider" 2>/dev/null; rm -rf "$work" "${before:-}"' EXIT
-fail=0
 # Alive: there and not a zombie (which init reaps in its own time).
 alive() {
   local state
   state=$(sed -E 's/^[0-9]+ \(.*\) (.).*/\1/' "/proc/$1/stat" 2>/dev/null)
   [[ -n $state && $state != Z ]]
-}
-failure() {
-  echo "FAIL: $*"
-  fail=1
 }
 
 # A folder that was there before the run, and a process that is not the run's.

@@ -4,13 +4,8 @@
 # log (scripts/lib/ctest-report.sh).
 set -uo pipefail
 lib="$(cd "$(dirname "$0")/.." && pwd)/lib"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
-failure() {
-  echo "FAIL: $*"
-  fail=1
-}
+# shellcheck source=SCRIPTDIR/../lib/shell-test.sh
+source "$lib/shell-test.sh"
 expect_line() {  # FILE LINE-PATTERN (grep -E) WHAT
   grep -Eq -- "$2" "$1" || failure "$3: no line like '$2' in:
 $(cat "$1")"
