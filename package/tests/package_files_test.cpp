@@ -412,8 +412,9 @@ std::map<std::string, ReadmeObject> readmeObjects(const std::string& path) {
     ReadmeObject* object = nullptr;
     std::string table;  // "attribute", "message" or "" outside such a table
     while (std::getline(in, line)) {
-        if (line.rfind("### `", 0) == 0) {
-            object = &objects[backquoted(line)];
+        if (line.rfind("### ", 0) == 0) {
+            const std::string name = backquoted(line);
+            object = name.empty() ? nullptr : &objects[name];
             table.clear();
             continue;
         }
