@@ -18,7 +18,10 @@ report would meet it:
   file holds the debug information;
 - THIRD-PARTY-NOTICES has a section for every component whose code the
   binaries' symbols show (Boost, Min-API, readerwriterqueue, the MinGW-w64
-  runtime, winpthreads, libstdc++, the SDKs whose DLLs they import).
+  runtime, winpthreads, libstdc++, the SDKs whose DLLs they import);
+- every licence text it names under licenses/ is in the archive, each one
+  there is named, and it points to no file of the build machine (/usr/...),
+  which a user of the package does not have.
 
     check-release.py [RELEASE_DIR]    (default build/release)
 
@@ -295,10 +298,17 @@ def main(argv):
 
     notices = text("THIRD-PARTY-NOTICES")
     headings = set(re.findall(r"^\d+\. (.+)$", notices, re.M))
-    # Every licence file the notices say the package holds is there.
-    for licence in re.findall(r"\bin (licenses/[\w.-]+)\.$", notices, re.M):
+    # Every licence text the notices name travels with them, and only those: a
+    # user has the archive, not the build machine's files.
+    named = set(re.findall(r"(?<![\w/.])(licenses/[\w+-]+(?:\.[\w+-]+)*)", notices))
+    for licence in sorted(named):
         if f"zel.artnet/{licence}" not in files:
             fault(f"THIRD-PARTY-NOTICES names {licence}, which the package lacks")
+    for licence in sorted(n[len("zel.artnet/"):] for n in files if n.startswith("zel.artnet/licenses/")):
+        if licence not in named:
+            fault(f"{licence}: a licence text that THIRD-PARTY-NOTICES does not name")
+    for path in sorted(set(re.findall(r"(?<![\w.:/])/usr/[\w./+-]*\w", notices))):
+        fault(f"THIRD-PARTY-NOTICES points to {path}, a file of the build machine that a user does not have")
     covered = lambda component: any(h.startswith(component) for h in headings)
     with tempfile.TemporaryDirectory() as work:
         for name in windows:

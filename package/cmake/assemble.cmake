@@ -4,7 +4,8 @@
 # Lays out a Max package: README.md, help/, docs/refpages/, examples/ (the example patches and
 # the sample.dmxp they read) and extras/ (the overview patch, which Max lists in its Extras menu)
 # from the package sources, LICENSE, THIRD-PARTY-NOTICES and CHANGELOG.md from the tree's root,
-# a drawn icon.png, externals/ from the build output folders, and package-info.json written from what the folder then holds
+# licenses/ (the texts of the runtimes' and libraries' licences that THIRD-PARTY-NOTICES names,
+# kept in the tree so that every build ships the same ones), a drawn icon.png, externals/ from the build output folders, and package-info.json written from what the folder then holds
 # (the objects and platforms whose binaries are inside, VERSION). The folder is made anew each
 # time so a deliverable that has since gone missing cannot linger in it. With REQUIRE_ALL (or
 # the environment variable ZEL_PACKAGE_REQUIRE_ALL=1, as scripts/package.sh sets it) the run
@@ -23,7 +24,7 @@ get_filename_component(root_dir "${SOURCE_DIR}/.." ABSOLUTE)
 
 file(REMOVE_RECURSE "${PACKAGE_DIR}")
 file(MAKE_DIRECTORY "${PACKAGE_DIR}/externals" "${PACKAGE_DIR}/help" "${PACKAGE_DIR}/docs/refpages"
-     "${PACKAGE_DIR}/examples" "${PACKAGE_DIR}/extras")
+     "${PACKAGE_DIR}/examples" "${PACKAGE_DIR}/extras" "${PACKAGE_DIR}/licenses")
 
 file(COPY "${root_dir}/LICENSE" "${root_dir}/THIRD-PARTY-NOTICES" "${root_dir}/CHANGELOG.md"
      DESTINATION "${PACKAGE_DIR}")
@@ -35,6 +36,12 @@ file(GLOB examples "${SOURCE_DIR}/examples/*.maxpat" "${SOURCE_DIR}/examples/*.d
 file(COPY ${examples} DESTINATION "${PACKAGE_DIR}/examples")
 file(GLOB extras "${SOURCE_DIR}/extras/*.maxpat")
 file(COPY ${extras} DESTINATION "${PACKAGE_DIR}/extras")
+# The SDK's own licence files join these where a release is made from it (scripts/release.sh).
+file(GLOB licenses "${SOURCE_DIR}/licenses/*.txt")
+if(NOT licenses)
+  message(FATAL_ERROR "assemble.cmake: ${SOURCE_DIR}/licenses holds no licence text")
+endif()
+file(COPY ${licenses} DESTINATION "${PACKAGE_DIR}/licenses")
 
 find_program(ZEL_PYTHON NAMES python3)
 if(NOT ZEL_PYTHON)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <sstream>
@@ -369,6 +370,128 @@ TEST_P(ReferencePage, ListsExactlyWhatTheExternalRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, ReferencePage, ::testing::ValuesIn(classNames), testName);
+
+// ------------------------------------------------------------ the package's README
+
+// What the README in the package folder says of one object: under the heading
+// "### `<object>`", a table of attributes (name, values, default, what it does)
+// and one of messages (name, arguments, what it does), each row naming one in
+// backquotes in its first cell.
+struct ReadmeAttribute {
+    std::string values;
+    std::string defaultValue;  // the text in the backquotes of the default cell
+};
+struct ReadmeObject {
+    std::map<std::string, ReadmeAttribute> attributes;
+    std::set<std::string> messages;
+    std::vector<std::string> doubled;  // names with two rows in one table
+};
+
+std::vector<std::string> tableCells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line.substr(1));
+    std::string cell;
+    while (std::getline(in, cell, '|')) {
+        const auto first = cell.find_first_not_of(' ');
+        const auto last = cell.find_last_not_of(' ');
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    return cells;
+}
+
+std::string backquoted(const std::string& cell) {
+    const auto open = cell.find('`');
+    const auto close = open == std::string::npos ? open : cell.find('`', open + 1);
+    return close == std::string::npos ? "" : cell.substr(open + 1, close - open - 1);
+}
+
+std::map<std::string, ReadmeObject> readmeObjects(const std::string& path) {
+    std::map<std::string, ReadmeObject> objects;
+    std::ifstream in(path);
+    std::string line;
+    ReadmeObject* object = nullptr;
+    std::string table;  // "attribute", "message" or "" outside such a table
+    while (std::getline(in, line)) {
+        if (line.rfind("### ", 0) == 0) {
+            const std::string name = backquoted(line);
+            object = name.empty() ? nullptr : &objects[name];
+            table.clear();
+            continue;
+        }
+        if (line.rfind("## ", 0) == 0) object = nullptr;
+        if (!object || line.empty() || line[0] != '|') {
+            table.clear();
+            continue;
+        }
+        const std::vector<std::string> cells = tableCells(line);
+        if (cells.empty() || cells[0].rfind("---", 0) == 0) continue;
+        if (table.empty()) {
+            table = cells[0];  // the header row
+            continue;
+        }
+        const std::string name = backquoted(cells[0]);
+        if (table == "attribute") {
+            ReadmeAttribute a{cells.size() > 1 ? cells[1] : "", cells.size() > 2 ? backquoted(cells[2]) : ""};
+            if (!object->attributes.emplace(name, a).second) object->doubled.push_back(name);
+        } else if (table == "message") {
+            if (!object->messages.insert(name).second) object->doubled.push_back(name);
+        }
+    }
+    return objects;
+}
+
+// A range end as the README writes it: 16646144, 0.001, -1.
+std::string rangeText(double value) {
+    std::ostringstream out;
+    out << std::setprecision(15) << value;
+    return out.str();
+}
+
+class Readme : public PackageFiles, public ::testing::WithParamInterface<std::string> {};
+
+// A Max user reads the package's README before any reference page: every
+// attribute and message the loaded class registers has its row there, and no
+// other; each attribute's default is what a new box reports, its range and
+// named values those it registers.
+TEST_P(Readme, ListsEveryAttributeAndMessageTheExternalRegisters) {
+    const std::string name = GetParam();
+    ASSERT_NO_FATAL_FAILURE(load(name));
+    const std::map<std::string, ReadmeObject> objects = readmeObjects(packageDir + "/README.md");
+    ASSERT_EQ(objects.count(name), 1u) << "README.md has no section \"### `" << name << "`\"";
+    const ReadmeObject& readme = objects.at(name);
+    EXPECT_TRUE(readme.doubled.empty()) << "rows named twice: " << ::testing::PrintToString(readme.doubled);
+
+    maxhost::Host& host = maxhost::Host::instance();
+    const maxhost::ClassInfo info = host.class_info(name);
+    std::set<std::string> registeredMessages;
+    for (const auto& [message, types] : info.patch_messages()) registeredMessages.insert(message);
+    EXPECT_EQ(readme.messages, registeredMessages) << name << ": the messages of README.md";
+
+    std::set<std::string> registeredAttributes, listedAttributes;
+    for (const maxhost::AttributeInfo& a : info.attributes) registeredAttributes.insert(a.name);
+    for (const auto& [attr, row] : readme.attributes) listedAttributes.insert(attr);
+    EXPECT_EQ(listedAttributes, registeredAttributes) << name << ": the attributes of README.md";
+
+    maxhost::Box* box = host.create(name);
+    ASSERT_NE(box, nullptr);
+    for (const auto& [attr, row] : readme.attributes) {
+        const maxhost::AttributeInfo* reg = info.attribute(attr);
+        if (!reg) continue;
+        std::string why;
+        EXPECT_TRUE(sameValues(row.defaultValue, box->get_attr(attr), why)) << attr << " default: " << why;
+        if (reg->clip_min_on && reg->clip_max_on) {
+            const std::string range = rangeText(reg->clip_min) + " to " + rangeText(reg->clip_max);
+            EXPECT_NE(row.values.find(range), std::string::npos)
+                << attr << ": \"" << row.values << "\" does not say " << range;
+        }
+        for (const std::string& value : reg->enumvals) {
+            EXPECT_NE(row.values.find(value), std::string::npos)
+                << attr << ": \"" << row.values << "\" leaves out " << value;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, Readme, ::testing::ValuesIn(classNames), testName);
 
 // A page's "see also" leads a patch author to the objects that work with this one:
 // every Art-Net object's page names the package's other Art-Net objects, and

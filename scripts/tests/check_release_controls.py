@@ -76,6 +76,10 @@ def drop_notice(heading):
     return entry("zel.artnet/THIRD-PARTY-NOTICES", lambda data: pattern.sub("", data.decode()).encode())
 
 
+def notices_edit(old, new):
+    return entry("zel.artnet/THIRD-PARTY-NOTICES", lambda data: data.decode().replace(old, new).encode())
+
+
 def without_relocations(data):
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "binary.mxe64")
@@ -110,6 +114,8 @@ def main(argv):
          "qz.set-matrix.mxo (aarch64): not stripped: __DWARF,__debug_abbrev"),
         ("a macOS bundle that package-info.json leaves out", package,
          info_json(lambda i: i["os"].pop("macintosh", None)), stripped_bundle, "os lists"),
+        ("a licence text no notice names", package, lambda n, data: data,
+         {"zel.artnet/licenses/zlib.txt": b"zlib License\n"}, "licenses/zlib.txt: a licence text that"),
     ] + [(what, archive, change, None, expected) for what, archive, change, expected in [
         ("a binary with its debug information", package,
          entry("zel.artnet/externals/zel.artnet.in.mxe64", unstripped), "zel.artnet.in.mxe64: not stripped"),
@@ -132,6 +138,13 @@ def main(argv):
         ("no licence", package, entry("zel.artnet/LICENSE", None), "no zel.artnet/LICENSE"),
         ("no notice for winpthreads", package, drop_notice("winpthreads"), "no section for winpthreads"),
         ("no notice for Min-API", package, drop_notice("Min-API"), "no section for Min-API"),
+        ("a licence text the notices name left out", package, entry("zel.artnet/licenses/GPL-3.txt", None),
+         "names licenses/GPL-3.txt, which the package lacks"),
+        ("an SDK's licence file left out", package, entry("zel.artnet/licenses/min-api-License.md", None),
+         "names licenses/min-api-License.md, which the package lacks"),
+        ("notices that point to the build machine's licence record", package,
+         notices_edit("licenses/BSL-1.0.txt", "/usr/share/doc/libboost1.74-dev/copyright"),
+         "points to /usr/share/doc/libboost1.74-dev/copyright"),
         ("a stale checksum", "SHA256SUMS", None, "SHA256SUMS:"),
     ]]
     failed = 0
