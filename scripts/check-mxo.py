@@ -10,14 +10,21 @@ that CPU, a minimum macOS no higher than the one given, only the entry point
 (_ext_main or _main) exported, every undefined symbol either a Max, MSP or
 Jitter name of the SDK or a symbol that the libSystem stub exports, no C++
 symbol undefined, only /usr/lib/libSystem.B.dylib loaded, every bind to
-libSystem or looked up at load, no weak binds, and on arm64 a code signature.
-Prints one line per bundle and slice with its size, minimum OS and the Max
-and libSystem names it imports; exits 1 when any check fails.
+libSystem or looked up at load, no weak binds, and on arm64 a code signature
+that holds: read from the bytes (check_signature), every page up to the code
+limit hashes to its slot, the code limit is where the signature begins, and
+every special slot that binds something binds what the bundle holds (a
+signature on an x86_64 slice is held to the same).
+Prints one line per bundle and slice with its size, minimum OS, the Max and
+libSystem names it imports and the pages its signature covers; exits 1 when
+any check fails.
 """
 import argparse
+import hashlib
 import os
 import plistlib
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -61,10 +68,222 @@ def libsystem_names(tbd):
     return names
 
 
+# The code signature, as Apple's Security and xnu sources lay it out: the
+# LC_CODE_SIGNATURE load command (little-endian, as the rest of the Mach-O
+# file) points at a SuperBlob whose every field is big-endian; its index
+# names the CodeDirectory, which holds one hash per page of the file up to
+# its code limit and, before those, the "special slots" that bind what lies
+# outside the pages (slot -1 the Info.plist, -2 the requirements, ...).
+LC_SEGMENT_64 = 0x19
+LC_CODE_SIGNATURE = 0x1D
+CSMAGIC_EMBEDDED_SIGNATURE = 0xFADE0CC0
+CSMAGIC_CODEDIRECTORY = 0xFADE0C02
+CSSLOT_CODEDIRECTORY = 0
+CSSLOT_ALTERNATE_CODEDIRECTORIES = range(0x1000, 0x1005)
+CS_HASHTYPE_SHA256 = 2
+CS_ADHOC = 0x2
+HASH_TYPES = {1: ("sha1", 20), 2: ("sha256", 32), 3: ("sha256", 20), 4: ("sha384", 48)}
+# CodeDirectory versions that added the fields read here.
+CS_SUPPORTSSCATTER = 0x20100
+CS_SUPPORTSCODELIMIT64 = 0x20300
+CS_SUPPORTSEXECSEG = 0x20400
+# What a special slot binds: a file of the bundle (relative to Contents/), or
+# another blob of the same SuperBlob (by its index type). Slots -4 and -6
+# (application- and representation-specific) name nothing a file holds.
+SPECIAL_FILES = {1: "Info.plist", 3: "_CodeSignature/CodeResources"}
+SPECIAL_BLOBS = {2: "requirements", 5: "entitlements", 7: "DER entitlements"}
+MAX_PAGE_FAULTS = 5
+
+
+def macho_layout(data):
+    """The segments (name, fileoff, filesize, initprot) and the code signature's
+    (dataoff, datasize), or None, of a thin 64-bit Mach-O file."""
+    if len(data) < 32 or struct.unpack_from("<I", data)[0] != 0xFEEDFACF:
+        raise ValueError("not a thin 64-bit Mach-O file")
+    ncmds, sizeofcmds = struct.unpack_from("<II", data, 16)
+    segments, signature, at = [], None, 32
+    if 32 + sizeofcmds > len(data):
+        raise ValueError("load commands run past the end of the file")
+    for _ in range(ncmds):
+        if at + 8 > 32 + sizeofcmds:
+            raise ValueError("load commands run past their size")
+        cmd, cmdsize = struct.unpack_from("<II", data, at)
+        if cmdsize < 8 or at + cmdsize > 32 + sizeofcmds:
+            raise ValueError(f"load command {cmd:#x} of size {cmdsize}")
+        if cmd == LC_SEGMENT_64 and cmdsize >= 72:
+            name = data[at + 8:at + 24].rstrip(b"\0").decode("ascii", "replace")
+            fileoff, filesize, _, initprot = struct.unpack_from("<QQii", data, at + 40)
+            segments.append((name, fileoff, filesize, initprot))
+        elif cmd == LC_CODE_SIGNATURE and cmdsize >= 16:
+            signature = struct.unpack_from("<II", data, at + 8)
+        at += cmdsize
+    return segments, signature
+
+
+def code_directory_fields(cd):
+    """The fields of a CodeDirectory blob that its version has (big-endian);
+    ValueError when the blob is shorter than its version's header."""
+    if len(cd) < 44:
+        raise ValueError(f"{len(cd)} bytes, too short for a CodeDirectory")
+    (_, length, version, flags, hash_offset, ident_offset, n_special, n_code, code_limit, hash_size, hash_type, _,
+     page_shift) = struct.unpack_from(">9I4B", cd)
+    header = 88 if version >= CS_SUPPORTSEXECSEG else 64 if version >= CS_SUPPORTSCODELIMIT64 else \
+        48 if version >= CS_SUPPORTSSCATTER else 44
+    if length != len(cd) or len(cd) < header:
+        raise ValueError(f"length {length} in a blob of {len(cd)} bytes, version {version:#x}")
+    f = dict(version=version, flags=flags, hash_offset=hash_offset, ident_offset=ident_offset, n_special=n_special,
+             n_code=n_code, code_limit=code_limit, hash_size=hash_size, hash_type=hash_type, page_shift=page_shift,
+             scatter=0, exec_seg=None, header=header)
+    if version >= CS_SUPPORTSSCATTER:
+        f["scatter"] = struct.unpack_from(">I", cd, 44)[0]
+    if version >= CS_SUPPORTSCODELIMIT64:
+        code_limit64 = struct.unpack_from(">Q", cd, 56)[0]
+        if code_limit64:
+            f["code_limit"] = code_limit64
+    if version >= CS_SUPPORTSEXECSEG:
+        f["exec_seg"] = struct.unpack_from(">QQQ", cd, 64)
+    return f
+
+
+def check_code_directory(data, cd, blobs, contents, label):
+    """Faults of one CodeDirectory: its layout, its page hashes and its special
+    slots. Returns the faults and the directory's fields, or None when its
+    layout is too broken to read the hashes."""
+    faults = []
+    try:
+        f = code_directory_fields(cd)
+    except ValueError as e:
+        return [f"{label}: {e}"], None
+    if f["hash_type"] not in HASH_TYPES:
+        return [f"{label}: unknown hash type {f['hash_type']}"], None
+    hash_name, hash_size = HASH_TYPES[f["hash_type"]]
+    if f["hash_size"] != hash_size:
+        return [f"{label}: hash size {f['hash_size']} for {hash_name}, not {hash_size}"], None
+    if f["scatter"]:
+        return [f"{label}: a scatter vector, which this check does not read"], None
+    start = f["hash_offset"] - f["n_special"] * hash_size
+    end = f["hash_offset"] + f["n_code"] * hash_size
+    if start < f["header"] or end > len(cd):
+        return [f"{label}: hash slots at {start}..{end} outside the blob of {len(cd)} bytes"], None
+    code_limit = f["code_limit"]
+    page = 1 << f["page_shift"] if f["page_shift"] else max(code_limit, 1)
+    pages = (code_limit + page - 1) // page
+    if f["n_code"] != pages:
+        faults.append(f"{label}: {f['n_code']} code slots for a code limit of {code_limit} "
+                      f"in pages of {page} B, not {pages}")
+    if code_limit > len(data):
+        return faults + [f"{label}: code limit {code_limit} past the end of the file ({len(data)} B)"], None
+    bad = []
+    for n in range(min(pages, f["n_code"])):
+        want = cd[f["hash_offset"] + n * hash_size:f["hash_offset"] + (n + 1) * hash_size]
+        got = hashlib.new(hash_name, data[n * page:min((n + 1) * page, code_limit)]).digest()[:hash_size]
+        if got != want:
+            bad.append(n)
+    for n in bad[:MAX_PAGE_FAULTS]:
+        faults.append(f"{label}: page {n} (file bytes {n * page:#x}..{min((n + 1) * page, code_limit) - 1:#x}) "
+                      f"does not match its {hash_name} hash")
+    if len(bad) > MAX_PAGE_FAULTS:
+        faults.append(f"{label}: {len(bad) - MAX_PAGE_FAULTS} more pages do not match their hashes")
+    # Slot -n lies n hashes before the first page's. A slot of zeros binds
+    # nothing; one that binds a file or blob must hash it as it is, and a
+    # blob the signature holds must be bound (the kernel refuses an
+    # entitlements blob that its CodeDirectory does not name).
+    for slot in range(1, max(f["n_special"], max(SPECIAL_BLOBS)) + 1):
+        held = None
+        if slot <= f["n_special"]:
+            held = cd[f["hash_offset"] - slot * hash_size:f["hash_offset"] - (slot - 1) * hash_size]
+            if held == bytes(hash_size):
+                held = None
+        if slot in SPECIAL_BLOBS:
+            blob, what = blobs.get(slot), f"the {SPECIAL_BLOBS[slot]} blob"
+        elif slot in SPECIAL_FILES:
+            path = os.path.join(contents, SPECIAL_FILES[slot])
+            blob, what = None, "Contents/" + SPECIAL_FILES[slot]
+            if held is not None and os.path.isfile(path):
+                with open(path, "rb") as fh:
+                    blob = fh.read()
+        else:
+            continue
+        if held is None:
+            if blob is not None and slot in SPECIAL_BLOBS:
+                faults.append(f"{label}: holds {what}, which special slot -{slot} does not bind")
+        elif blob is None:
+            faults.append(f"{label}: special slot -{slot} binds {what}, which is missing")
+        elif hashlib.new(hash_name, blob).digest()[:hash_size] != held:
+            faults.append(f"{label}: special slot -{slot} does not match {what}")
+    f.update(pages=pages, hash_name=hash_name)
+    return faults, f
+
+
+def check_signature(data, contents):
+    """Faults of a thin slice's code signature, and a few words on what it
+    covers; ([], None) when the slice has none. `contents` is the bundle's
+    Contents folder, for what special slots bind."""
+    try:
+        segments, signature = macho_layout(data)
+    except ValueError as e:
+        return [f"code signature: {e}"], None
+    if signature is None:
+        return [], None
+    dataoff, datasize = signature
+    faults = []
+    if dataoff + datasize > len(data) or datasize < 12:
+        return [f"code signature: {datasize} bytes at {dataoff:#x}, outside the file of {len(data)} B"], None
+    sb = data[dataoff:dataoff + datasize]
+    magic, length, count = struct.unpack_from(">III", sb)
+    if magic != CSMAGIC_EMBEDDED_SIGNATURE:
+        return [f"code signature: magic {magic:#010x}, not an embedded signature"], None
+    if length > datasize or 12 + 8 * count > length:
+        return [f"code signature: SuperBlob of {length} bytes and {count} entries in {datasize} bytes"], None
+    blobs, directories = {}, []
+    for i in range(count):
+        kind, offset = struct.unpack_from(">II", sb, 12 + 8 * i)
+        if offset + 8 > length:
+            faults.append(f"code signature: blob {kind:#x} at {offset}, past the SuperBlob's {length} bytes")
+            continue
+        blob_magic, blob_length = struct.unpack_from(">II", sb, offset)
+        if offset + blob_length > length or blob_length < 8:
+            faults.append(f"code signature: blob {kind:#x} of {blob_length} bytes at {offset}, past the SuperBlob")
+            continue
+        blob = sb[offset:offset + blob_length]
+        if kind == CSSLOT_CODEDIRECTORY or kind in CSSLOT_ALTERNATE_CODEDIRECTORIES:
+            if blob_magic != CSMAGIC_CODEDIRECTORY:
+                faults.append(f"code signature: blob {kind:#x} has magic {blob_magic:#010x}, not a CodeDirectory")
+            else:
+                directories.append((kind, blob))
+        else:
+            blobs[kind] = blob
+    if not any(kind == CSSLOT_CODEDIRECTORY for kind, _ in directories):
+        return faults + ["code signature: no CodeDirectory"], None
+    words, sha256 = None, False
+    for kind, cd in directories:
+        label = "code signature" if kind == CSSLOT_CODEDIRECTORY else f"code signature, CodeDirectory {kind:#x}"
+        cd_faults, f = check_code_directory(data, cd, blobs, contents, label)
+        faults.extend(cd_faults)
+        if f is None:
+            continue
+        sha256 = sha256 or f["hash_type"] == CS_HASHTYPE_SHA256
+        if f["code_limit"] != dataoff:
+            faults.append(f"{label}: code limit {f['code_limit']:#x}, not the signature's offset {dataoff:#x}")
+        if f["exec_seg"] is not None:
+            base, limit, _ = f["exec_seg"]
+            text = [(off, size) for name, off, size, _ in segments if name == "__TEXT"]
+            if text and (base, limit) != text[0]:
+                faults.append(f"{label}: executable segment {base:#x}+{limit:#x}, "
+                              f"not __TEXT's {text[0][0]:#x}+{text[0][1]:#x}")
+        if kind == CSSLOT_CODEDIRECTORY:
+            words = f"{'ad-hoc ' if f['flags'] & CS_ADHOC else ''}signature of {f['pages']} pages ({f['hash_name']})"
+    if not sha256:
+        faults.append("code signature: no CodeDirectory hashes with SHA-256")
+    return faults, words
+
+
 class Slice:
     def __init__(self, path):
         self.path = path
         self.headers = run(TOOLS["objdump"], "--macho", "--private-headers", path)
+        with open(path, "rb") as f:
+            self.data = f.read()
 
     def filetype_cpu(self):
         m = re.search(r"MH_MAGIC_64\s+(\S+)\s+\S+\s+\S+\s+(\S+)", self.headers)
@@ -102,7 +321,7 @@ def version(text):
     return tuple(int(p) for p in text.split("."))
 
 
-def check_slice(sl, arch, ceiling, max_set, sys_set):
+def check_slice(sl, arch, ceiling, max_set, sys_set, contents):
     faults = []
     filetype, cpu = sl.filetype_cpu()
     if filetype != "BUNDLE":
@@ -142,9 +361,11 @@ def check_slice(sl, arch, ceiling, max_set, sys_set):
         faults.append(f"weak binds: {[s for _, s in weak][:5]}")
     if arch == "arm64" and not sl.signed():
         faults.append("arm64 code without a code signature")
+    signature_faults, signature = check_signature(sl.data, contents)
+    faults.extend(signature_faults)
     n_max = sum(1 for u in undefined if u in max_set)
     n_sys = sum(1 for u in undefined if u in sys_set and u not in max_set)
-    return faults, minos, n_max, n_sys
+    return faults, minos, n_max, n_sys, signature
 
 
 def check_bundle(bundle, slices, max_set, sys_set):
@@ -187,10 +408,12 @@ def check_bundle(bundle, slices, max_set, sys_set):
                 run(TOOLS["lipo"], "-thin", arch, exe, "-output", path)
             else:
                 path = exe
-            sf, minos, n_max, n_sys = check_slice(Slice(path), arch, ceiling, max_set, sys_set)
+            sf, minos, n_max, n_sys, signature = check_slice(Slice(path), arch, ceiling, max_set, sys_set,
+                                                             contents)
             faults.extend(f"{arch}: {f}" for f in sf)
             lines.append(f"{name} {arch}: {os.path.getsize(path)} bytes, macOS {minos}, "
-                         f"{n_max} Max names, {n_sys} libSystem names{'' if sf else ', ok'}")
+                         f"{n_max} Max names, {n_sys} libSystem names"
+                         f"{', ' + signature if signature else ''}{'' if sf else ', ok'}")
     return [f"{name}: " + f for f in faults], lines
 
 

@@ -63,23 +63,29 @@ neg="$root/build/macos-sdk/negative"
 if ! scripts/macos-negative-controls.sh "$neg" "$tools" "$sdk/max-sdk-base-script/script" >>"$log" 2>&1; then
   finish fail "FAILED: the negative controls could not be built (see $log)"
 fi
-expect() { # <case> <text its refusal must hold, or "" for acceptance>
-  local out rc
-  out="$("${check[@]}" --slice x86_64=10.11 "$neg/$1/probe.mxo" 2>&1)"; rc=$?
-  if [[ -z "$2" ]]; then
-    [[ $rc -eq 0 ]] || { echo "$out"; failures+=("control $1 refused"); }
-  elif [[ $rc -eq 0 ]] || ! grep -qF "$2" <<<"$out"; then
-    echo "$out"; failures+=("control $1 not refused for: $2")
+refused=0
+expect() { # <case> <slices> <text its refusal must hold, or "" for acceptance>
+  local case="$1" want="$3" out rc slices=() s
+  for s in $2; do slices+=(--slice "$s"); done
+  out="$("${check[@]}" "${slices[@]}" "$neg/$case/probe.mxo" 2>&1)"; rc=$?
+  if [[ -z "$want" ]]; then
+    [[ $rc -eq 0 ]] || { echo "$out"; failures+=("control $case refused"); }
+  elif [[ $rc -eq 0 ]] || ! grep -qF "$want" <<<"$out"; then
+    echo "$out"; failures+=("control $case not refused for: $want")
   else
-    echo "control $1 refused: $(grep -F "$2" <<<"$out" | head -1)"
+    echo "control $case refused: $(grep -F "$want" <<<"$out" | head -1)"
+    refused=$((refused + 1))
   fi
 }
-expect good ""
-expect foreign "names neither Max's nor libSystem's: ['_zel_not_in_max']"
-expect dylib "file type DYLIB, not MH_BUNDLE"
-expect too-new "needs macOS 10.15, above 10.11"
+expect good x86_64=10.11 ""
+expect foreign x86_64=10.11 "names neither Max's nor libSystem's: ['_zel_not_in_max']"
+expect dylib x86_64=10.11 "file type DYLIB, not MH_BUNDLE"
+expect too-new x86_64=10.11 "needs macOS 10.15, above 10.11"
+expect signed "x86_64=10.11 arm64=11.0" ""
+expect flipped "x86_64=10.11 arm64=11.0" "arm64: code signature: page $(cat "$neg/flipped/page") ("
+expect unsigned "x86_64=10.11 arm64=11.0" "arm64: arm64 code without a code signature"
 
 if [[ ${#failures[@]} -gt 0 ]]; then
   finish fail "FAILED: ${failures[*]}"
 fi
-finish ok "ok, $checked universal bundles (x86_64 10.11, arm64 11.0) pass the checker; it refuses its 3 negative controls"
+finish ok "ok, $checked universal bundles (x86_64 10.11, arm64 11.0) pass the checker; it refuses its $refused negative controls"

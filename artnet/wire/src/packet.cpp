@@ -1,8 +1,15 @@
 #include "artnet/wire/packet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelartnet {
+
+bool takesProtocolVersion(const std::uint8_t* datagram) {
+    const std::int32_t version =
+        static_cast<std::int32_t>(datagram[header::protVerHi]) * 256 + datagram[header::protVerLo];
+    return version >= protocolVersion;
+}
 
 Packet::Packet(std::int32_t code) : opCode(code) {}
 
@@ -41,7 +48,8 @@ const std::uint8_t* Packet::readFixedHeader(const std::uint8_t* cursor, const st
     const std::int32_t previousOpCode = opCode;
     const std::uint8_t* at = cursor;
     if (readHeader(at, end) != Ok) return nullptr;
-    if (opCode != kind || static_cast<std::size_t>(end - cursor) < least) {
+    if (opCode != kind || static_cast<std::size_t>(end - cursor) < std::max(least, header::sizeWithVersion) ||
+        !takesProtocolVersion(cursor)) {
         opCode = previousOpCode;
         return nullptr;
     }

@@ -32,8 +32,9 @@ void PacketArtOutput::write(std::uint8_t*& cursor) const {
 
 // What is refused, and why:
 //  - fewer than the 18 bytes before the channel data, a protocol version below
-//    14, or an OpCode other than ArtDmx: BadPacket. A later version is taken,
-//    as Art-Net asks of a receiver, since it keeps this layout;
+//    14 (takesProtocolVersion, the rule of every kind that carries one), or an
+//    OpCode other than ArtDmx: BadPacket. A later version is taken, as Art-Net
+//    asks of a receiver, since it keeps this layout;
 //  - Length above 512: BadPacket. No valid sender produces it, and which 512 of
 //    the bytes would be the universe is anybody's guess;
 //  - Length above the channel bytes actually present: BadPacket. The frame is
@@ -55,9 +56,7 @@ ParseResult PacketArtOutput::read(const std::uint8_t*& cursor, const std::uint8_
     };
     const auto available = static_cast<std::size_t>(end - start);
     if (opCode != OpOutput || available < fixedSize) return refuse();
-    const std::int32_t version =
-        static_cast<std::int32_t>(start[header::protVerHi]) * 256 + start[header::protVerLo];
-    if (version < protocolVersion) return refuse();
+    if (!takesProtocolVersion(start)) return refuse();
     const std::size_t count =
         static_cast<std::size_t>(start[Offset::lengthHi]) * 256u + start[Offset::lengthLo];
     if (count > maxLength || count > available - fixedSize) {

@@ -13,8 +13,9 @@ void PacketArtPoll::write(std::uint8_t*& cursor) const {
 }
 
 // Refused with BadPacket: fewer than 14 bytes (even the first revisions of the
-// protocol sent both TalkToMe and Priority) or an OpCode other than ArtPoll.
-// Accepted: any protocol version, and longer datagrams, whose appended fields
+// protocol sent both TalkToMe and Priority), an OpCode other than ArtPoll or a
+// protocol version below 14 (takesProtocolVersion: no reply to such a poller).
+// Accepted: any later version, and longer datagrams, whose appended fields
 // (target port range, ESTA and OEM filters of later revisions) are not consumed.
 ParseResult PacketArtPoll::read(const std::uint8_t*& cursor, const std::uint8_t* end) {
     const std::uint8_t* const start = readFixedHeader(cursor, end, OpPoll, wireSize);

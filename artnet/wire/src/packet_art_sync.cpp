@@ -12,8 +12,9 @@ void PacketArtSync::write(std::uint8_t*& cursor) const {
     cursor = start + wireSize;
 }
 
-// Refused with BadPacket: fewer than 14 bytes or an OpCode other than ArtSync.
-// Accepted: any protocol version, any Aux bytes (reserved, but a node must not
+// Refused with BadPacket: fewer than 14 bytes, an OpCode other than ArtSync or a
+// protocol version below 14 (takesProtocolVersion: such a sync holds no
+// frame). Accepted: any later version, any Aux bytes (reserved, but a node must not
 // lose a frame's sync over them) and longer datagrams, whose extra bytes are not
 // consumed.
 ParseResult PacketArtSync::read(const std::uint8_t*& cursor, const std::uint8_t* end) {

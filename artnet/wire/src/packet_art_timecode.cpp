@@ -18,8 +18,8 @@ void PacketArtTimecode::write(std::uint8_t*& cursor) const {
 }
 
 // Refused with BadPacket: fewer than 19 bytes (the time code itself would be
-// incomplete) or an OpCode other than ArtTimeCode. Accepted: any protocol
-// version, any Filler1 byte, any StreamId (the byte older senders leave at 0) and
+// incomplete), an OpCode other than ArtTimeCode or a protocol version below 14.
+// Accepted: any later version, any Filler1 byte, any StreamId (the byte older senders leave at 0) and
 // longer datagrams, whose extra bytes are not consumed.
 ParseResult PacketArtTimecode::read(const std::uint8_t*& cursor, const std::uint8_t* end) {
     const std::uint8_t* const start = readFixedHeader(cursor, end, OpTimeCode, wireSize);

@@ -31,7 +31,7 @@ TEST(PollWire, WritesFourteenBytes) {
     }
 }
 
-TEST(PollWire, ReadsFieldsWhateverTheProtocolVersionAndLength) {
+TEST(PollWire, ReadsFieldsOfVersion14OnWhateverTheLength) {
     struct Case {
         std::string name;
         Bytes datagram;
@@ -41,7 +41,7 @@ TEST(PollWire, ReadsFieldsWhateverTheProtocolVersionAndLength) {
     const Case cases[] = {
         {"Version14", pollDatagram(0x02, 0x10)},
         {"Version0x000F", pollDatagram(0x02, 0x10, 0x00, 0x0F)},
-        {"Version0x0000", pollDatagram(0x02, 0x10, 0x00, 0x00)},
+        {"Version0xFF00", pollDatagram(0x02, 0x10, 0xFF, 0x00)},
         {"LongerDatagram", artNet4},
     };
     for (const Case& c : cases) {
@@ -65,7 +65,7 @@ TEST(PollWire, ReadsBytesAbove0x7FUnsigned) {
     }
 }
 
-TEST(PollWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
+TEST(PollWire, RefusesShortForeignOrOlderDatagramsAndLeavesThePacket) {
     std::vector<Bytes> refused;
     const Bytes whole = pollDatagram(0x02, 0x10);
     for (std::size_t n = 0; n < 14; ++n) {
@@ -75,6 +75,8 @@ TEST(PollWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
     eighthByte[7] = 0x20;
     refused.push_back(eighthByte);
     refused.push_back(Builder().id().run({0x00, 0x50, 0x00, 0x0E, 0x02, 0x10}).bytes());
+    refused.push_back(pollDatagram(0x02, 0x10, 0x00, 0x0D));
+    refused.push_back(pollDatagram(0x02, 0x10, 0x00, 0x00));
 
     for (const Bytes& datagram : refused) {
         PacketArtPoll packet;

@@ -22,7 +22,7 @@ TEST(SyncWire, WritesFourteenBytesWithProtocolVersion14) {
               (Bytes{0x41, 0x72, 0x74, 0x2D, 0x4E, 0x65, 0x74, 0x00, 0x00, 0x52, 0x00, 0x0E, 0x00, 0x00}));
 }
 
-TEST(SyncWire, ReadsWhateverTheVersionAuxBytesAndLength) {
+TEST(SyncWire, ReadsVersion14OnWhateverTheAuxBytesAndLength) {
     Bytes longer = syncDatagram();
     longer.insert(longer.end(), {0x01, 0x02, 0x03});
     const struct {
@@ -32,7 +32,7 @@ TEST(SyncWire, ReadsWhateverTheVersionAuxBytesAndLength) {
     } cases[] = {
         {"Version14", syncDatagram(), 0, 0},
         {"Version0x000F", syncDatagram(0, 0, 0x00, 0x0F), 0, 0},
-        {"Version0x0000", syncDatagram(0, 0, 0x00, 0x00), 0, 0},
+        {"Version0xFF00", syncDatagram(0, 0, 0xFF, 0x00), 0, 0},
         {"AuxBytesSet", syncDatagram(0xAB, 0xCD), 0xAB, 0xCD},
         {"LongerDatagram", longer, 0, 0},
     };
@@ -49,7 +49,7 @@ TEST(SyncWire, ReadsWhateverTheVersionAuxBytesAndLength) {
     }
 }
 
-TEST(SyncWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
+TEST(SyncWire, RefusesShortForeignOrOlderDatagramsAndLeavesThePacket) {
     std::vector<Bytes> refused;
     const Bytes whole = syncDatagram(0x01, 0x02);
     for (std::size_t n = 0; n < 14; ++n) {
@@ -61,6 +61,8 @@ TEST(SyncWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
     Bytes otherKind = whole;
     otherKind[8] = 0x01;  // 0x5201
     refused.push_back(otherKind);
+    refused.push_back(syncDatagram(0x01, 0x02, 0x00, 0x0D));
+    refused.push_back(syncDatagram(0x01, 0x02, 0x00, 0x00));
 
     for (const Bytes& datagram : refused) {
         PacketArtSync packet;

@@ -7,10 +7,11 @@ namespace zelartnet::test {
 namespace {
 
 Bytes timecodeDatagram(unsigned frames, unsigned seconds, unsigned minutes, unsigned hours, unsigned type,
-                       unsigned filler1 = 0, unsigned streamId = 0, unsigned verLo = 0x0E) {
+                       unsigned filler1 = 0, unsigned streamId = 0, unsigned verLo = 0x0E,
+                       unsigned verHi = 0x00) {
     return Builder()
         .id()
-        .run({0x00, 0x97, 0x00, verLo, filler1, streamId, frames, seconds, minutes, hours, type})
+        .run({0x00, 0x97, verHi, verLo, filler1, streamId, frames, seconds, minutes, hours, type})
         .bytes();
 }
 
@@ -64,13 +65,14 @@ TEST(TimecodeWire, WritesAndReadsTheStreamId) {
     }
 }
 
-TEST(TimecodeWire, ReadsTheFieldsPastAnyFillerVersionOrTrailingBytes) {
+TEST(TimecodeWire, ReadsTheFieldsPastAnyFillerLaterVersionOrTrailingBytes) {
     Bytes longer = timecodeDatagram(24, 59, 59, 23, 3);
     longer.insert(longer.end(), {0x01, 0x02, 0x03});
     const Bytes cases[] = {
         timecodeDatagram(24, 59, 59, 23, 3),
         timecodeDatagram(24, 59, 59, 23, 3, 0xAB, 0xCD),
         timecodeDatagram(24, 59, 59, 23, 3, 0, 0, 0x0F),
+        timecodeDatagram(24, 59, 59, 23, 3, 0, 0, 0x00, 0xFF),
         longer,
     };
     for (const Bytes& datagram : cases) {
@@ -94,7 +96,7 @@ TEST(TimecodeWire, TypeReadsBackZeroExtended) {
     EXPECT_EQ(packet.type, 255);
 }
 
-TEST(TimecodeWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
+TEST(TimecodeWire, RefusesShortForeignOrOlderDatagramsAndLeavesThePacket) {
     std::vector<Bytes> refused;
     const Bytes whole = timecodeDatagram(24, 59, 59, 23, 3);
     for (std::size_t n = 0; n < 19; ++n) {
@@ -106,6 +108,8 @@ TEST(TimecodeWire, RefusesShortOrForeignDatagramsAndLeavesThePacket) {
     Bytes otherKind = whole;
     otherKind[9] = 0x98;
     refused.push_back(otherKind);
+    refused.push_back(timecodeDatagram(24, 59, 59, 23, 3, 0, 0, 0x0D));
+    refused.push_back(timecodeDatagram(24, 59, 59, 23, 3, 0, 0, 0x00));
 
     for (const Bytes& datagram : refused) {
         PacketArtTimecode packet;

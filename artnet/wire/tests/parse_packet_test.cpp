@@ -163,6 +163,49 @@ TEST(ParsePacket, DecodesEveryKindIn1024ByteDatagramsAndLaterDmxVersions) {
     }
 }
 
+// Art-Net 4 asks a receiver to ignore every packet below protocol version 14 and
+// to take any later one: one rule for every kind that carries a version, both
+// of its bytes counted. An ArtPollReply carries none; its bytes 10 and 11 begin
+// the IP address, which may be anything.
+TEST(ParsePacket, EveryKindWithAVersionIsTakenFromVersion14OnAndArtPollReplyWhateverItsAddress) {
+    const struct {
+        unsigned hi, lo;
+    } versions[] = {{0x00, 0x00}, {0x00, 0x01}, {0x00, 0x0D}, {0x00, 0x0E}, {0x00, 0x0F}, {0x00, 0xFF},
+                    {0x01, 0x00}, {0x01, 0x0D}, {0x0D, 0x00}, {0xFF, 0x00}, {0xFF, 0xFF}};
+    const struct {
+        std::string kind;
+        Bytes datagram;
+        std::int32_t opCode;
+        bool versioned;
+    } kinds[] = {
+        {"ArtDmx", dmx(2), OpOutput, true},
+        {"ArtPoll", poll(), OpPoll, true},
+        {"ArtSync", sync(), OpSync, true},
+        {"ArtTimeCode", timecode(), OpTimeCode, true},
+        {"ArtPollReply", pollReply(), OpPollReply, false},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& v : versions) {
+            Bytes datagram = k.datagram;
+            datagram[header::protVerHi] = static_cast<std::uint8_t>(v.hi);
+            datagram[header::protVerLo] = static_cast<std::uint8_t>(v.lo);
+            const bool taken = !k.versioned || v.hi * 256 + v.lo >= 14;
+            std::unique_ptr<Packet> slot;
+            const ParseResult result = parse(datagram, slot);
+            const std::string name =
+                k.kind + " with bytes 10, 11 = " + std::to_string(v.hi) + ", " + std::to_string(v.lo);
+            if (taken) {
+                EXPECT_EQ(result, Ok) << name;
+                ASSERT_NE(slot, nullptr) << name;
+                EXPECT_EQ(slot->opCode, k.opCode) << name;
+            } else {
+                EXPECT_EQ(result, BadPacket) << name;
+                EXPECT_EQ(slot, nullptr) << name;
+            }
+        }
+    }
+}
+
 TEST(ParsePacket, NullDatagramOfLengthZeroIsRefused) {
     std::unique_ptr<Packet> slot;
     EXPECT_EQ(parsePacket(nullptr, 0, slot), BadPacket);

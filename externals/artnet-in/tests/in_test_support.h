@@ -51,11 +51,13 @@ public:
     void send(unsigned portAddress, const Bytes &data, std::uint8_t sequence = 0) {
         socket_.sendTo(zelartnet::testkit::encodeDmx(portAddress, data, sequence), "127.0.0.1");
     }
-    // An ArtSync as Art-Net 4 gives it, written out here byte for byte rather
-    // than by the engine's own packet class.
-    void sendSync() {
-        socket_.sendTo({'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x52, 0x00, 0x0E, 0x00, 0x00},
-                       "127.0.0.1");
+    // An ArtSync as Art-Net 4 gives it (protocol version 14 unless told),
+    // written out here byte for byte rather than by the engine's own packet class.
+    void sendSync(unsigned version = 14) {
+        socket_.sendTo(
+            {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x52, static_cast<std::uint8_t>(version >> 8),
+             static_cast<std::uint8_t>(version & 0xFF), 0x00, 0x00},
+            "127.0.0.1");
     }
 
 private:

@@ -2,7 +2,8 @@
 // themselves: once synchronous, a frame of many universes goes out whole, in
 // one turn of the main thread, at its ArtSync; 4 s without one, frames go out
 // as they come again; an ArtSync from another address than the ArtDmx's, and
-// one while two senders feed the window, are ignored; artsync 0 ignores all.
+// one while two senders feed the window, are ignored; artsync 0 ignores all;
+// an ArtSync below protocol version 14 never reaches the box.
 
 #include "../artnet_in.h"
 #include "in_test_support.h"
@@ -159,6 +160,29 @@ TEST_F(Sync, ArtSyncZeroPutsOutWhatIsHeldAndIgnoresEveryArtSync) {
     EXPECT_EQ(outputs(box).size(), 5u) << "frames go out as they come";
     EXPECT_EQ(stats(box).syncsTaken, 1);
     EXPECT_EQ(stats(box).syncsIgnored, 1);
+}
+
+// Art-Net 4 asks a node to ignore every packet below protocol version 14: such
+// an ArtSync makes no box synchronous, and the next frame goes out as it comes.
+TEST_F(Sync, AnArtSyncBelowVersion14IsNotTaken) {
+    Box &box = create("zel.artnet.in @num_universes 2");
+    Sender sender;
+    t_atom_long received = 0;
+    for (unsigned version : {13u, 0u, 0x0Du << 8}) {
+        SCOPED_TRACE(version);
+        const bool taken = version >= 14;
+        sender.send(0, pattern(8, version));
+        receiveAndDeliver(box, ++received);
+        sender.sendSync(version);
+        // From the same socket, so the engine takes it in after the ArtSync.
+        sender.send(1, pattern(8, version + 1));
+        receiveAndDeliver(box, ++received);
+        const Stats s = stats(box);
+        EXPECT_EQ(s.syncsTaken + s.syncsIgnored, taken ? 1 : 0);
+        EXPECT_EQ(outputs(box).size(), taken ? 1u : 2u) << "the frame after the ArtSync";
+        if (taken) break;  // synchronous from here on
+        box.clear_events();
+    }
 }
 
 }  // namespace

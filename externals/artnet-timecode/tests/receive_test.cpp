@@ -1,7 +1,7 @@
 // What a zel.artnet.timecode box puts out for the ArtTimeCode that reaches the
 // process: the source, the type and the time, right to left, on the main
 // thread; the newest of one turn only; the box's stream only, or every stream
-// with -1.
+// with -1; protocol version 14 or later only.
 #include "timecode_test_support.h"
 
 #include "artnet/engine/art_net_core.h"
@@ -124,6 +124,32 @@ TEST_F(ReceiveTest, TheStreamAttributeFilters) {
     host().run_deferred();
     EXPECT_EQ(texts(seven).size(), 3u);
     EXPECT_TRUE(texts(master).empty());
+}
+
+// Art-Net 4 asks a receiver to ignore every packet below protocol version 14.
+// After each, an ArtTimeCode of another stream, which the box does not put
+// out, shows that the engine has dealt with it.
+TEST_F(ReceiveTest, AnArtTimeCodeBelowVersion14IsNotPutOut) {
+    Box &box = create("zel.artnet.timecode");
+    EngineWatch engine;
+    RawSocket peer;
+    peer.bind(peerAddress, 0);
+    int counted = 0;
+    for (unsigned version : {0u, 1u, 13u, 14u, 15u, 0x0Du << 8, 0xFFu << 8}) {
+        SCOPED_TRACE(version);
+        const bool taken = version >= 14;
+        Bytes datagram = timecodeDatagram(1, 2, 3, 4, 3);
+        datagram[10] = static_cast<std::uint8_t>(version >> 8);
+        datagram[11] = static_cast<std::uint8_t>(version & 0xFF);
+        peer.sendTo(datagram, "127.0.0.1");
+        peer.sendTo(timecodeDatagram(0, 0, 0, 0, 3, 9), "127.0.0.1");
+        counted += taken ? 2 : 1;
+        ASSERT_TRUE(engine.counter->waitFor(counted));
+        host().run_deferred();
+        const std::vector<std::string> wanted{masterSource(), "1 smpte", "0 list 1 2 3 4"};
+        EXPECT_EQ(texts(box), taken ? wanted : std::vector<std::string>());
+        box.clear_events();
+    }
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ inline constexpr std::size_t sizeWithoutVersion = 10;
 inline constexpr std::size_t sizeWithVersion = 12;
 }  // namespace header
 
+// Whether a received packet of a kind that carries a protocol version may be
+// taken: Art-Net 4 asks a receiver to ignore every packet below version 14, and
+// to take any later one, whose layout only grows at the end. `datagram` points
+// at byte 0 (the ID) of at least `header::sizeWithVersion` bytes. ArtPollReply
+// carries no version (its IP address follows the OpCode) and is never asked.
+bool takesProtocolVersion(const std::uint8_t* datagram);
+
 class Packet {
 public:
     // Art-Net OpCode of the packet kind; set by each subclass's constructor and
@@ -84,10 +91,11 @@ protected:
     // each kind. On failure neither `opCode` nor the cursor changes.
     ParseResult readHeader(const std::uint8_t*& cursor, const std::uint8_t* end);
 
-    // For a kind read from fixed offsets: readHeader, then that the OpCode is
-    // `kind` and that the datagram holds at least `least` bytes. Returns the
-    // datagram's first byte, or null with `opCode` as it was when a check fails.
-    // Reads nothing at or past `end`; the protocol version is not examined.
+    // For a kind read from fixed offsets, all of which carry a protocol version:
+    // readHeader, then that the OpCode is `kind`, that the datagram holds at least
+    // `least` bytes (12 or more) and that `takesProtocolVersion` takes it. Returns
+    // the datagram's first byte, or null with `opCode` as it was when a check
+    // fails. Reads nothing at or past `end`.
     const std::uint8_t* readFixedHeader(const std::uint8_t* cursor, const std::uint8_t* end,
                                         std::int32_t kind, std::size_t least);
 };
