@@ -6,6 +6,7 @@
 
 #include "as_method.h"
 #include "max_api.h"
+#include "number_setting.h"
 
 // The engine only through Boost-free headers: Max's headers define macros
 // (`post`) that would rewrite Boost's.
@@ -57,6 +58,8 @@ struct t_artnet_controller {
 
     // Console warnings about outputs that did not wholly go out.
     zelartnet_controller::OutputWarnings outputWarnings;
+    // When the box last said that channels given NaN were left as they were.
+    zelexternals::OncePerSecond nanNotice;
     // Set from the engine's I/O thread when a destination refuses datagrams or
     // takes them again; reports that on the main thread.
     void *healthQelem;
@@ -92,9 +95,10 @@ bool artnet_controller_tick_locked(t_artnet_controller *x);
 // whether any stored byte changed, without it the result is true once stored.
 // A non-numeric atom among the stored ones stores nothing and returns false;
 // the error text is then left in *error for the caller to report after
-// releasing the lock. Runs under the lock.
+// releasing the lock. A NaN leaves its channel as it was, counted in *nan; a
+// list of nothing but NaN stores nothing and returns false. Runs under the lock.
 bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv, bool detectChange,
-                                  const char **error);
+                                  const char **error, zelexternals::NanChannels *nan);
 
 // Whether input outputs at once, whether it is gated on change, whether the
 // clock runs: the three rules every handler applies to the mode value.

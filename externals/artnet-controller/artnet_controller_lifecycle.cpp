@@ -11,7 +11,7 @@
 namespace {
 
 auto members(t_artnet_controller *x) {
-    return std::tie(x->core, x->controller, x->channels, x->mutex, x->outputWarnings);
+    return std::tie(x->core, x->controller, x->channels, x->mutex, x->outputWarnings, x->nanNotice);
 }
 
 // Joins the process-wide core and makes this box's Controller. An error here

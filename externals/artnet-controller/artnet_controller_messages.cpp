@@ -9,11 +9,13 @@
 #include "channel_value.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 using zelartnet_controller::channelValueFromFloat;
 using zelartnet_controller::channelValueFromInteger;
+using zelartnet_controller::channelValueTruncated;
 
 const char *const ARTNET_ERROR_CHANNEL_INDEX = "Invalid channel index, greater than channel count";
 const char *const ARTNET_ERROR_NON_NUMERIC = "Invalid input list, contains an non-numeric item";
@@ -26,32 +28,76 @@ void bang(t_artnet_controller *x) {
     outlet_bang(x->sendOutlet);
 }
 
-// Stores one channel value; the caller holds the lock. Returns whether an
-// output is due by the mode rules; *error is set on a bad index.
-bool storeChannel(t_artnet_controller *x, t_atom_long index, std::uint8_t value, const char **error) {
+// What a handler says once it has released the lock: the index or list error,
+// and the line about channels given NaN when one is due.
+struct Said {
+    const char *error = nullptr;
+    std::string nanLine;
+    void sayOn(t_artnet_controller *x) const {
+        if (error) object_error(&x->header, "%s", error);
+        if (!nanLine.empty()) object_error(&x->header, "%s", nanLine.c_str());
+    }
+};
+
+// The caller holds the lock: the line for `nan`, if the box says one now.
+void sayNan(t_artnet_controller *x, const zelexternals::NanChannels &nan, const char *message, Said *said) {
+    if (nan.count() > 0 && x->nanNotice.due(static_cast<double>(gettime())))
+        said->nanLine = nan.line(message);
+}
+
+// One channel's value as a message gives it: a byte, or NaN, which stands for
+// no byte and leaves the channel as it was.
+struct ChannelValue {
+    bool nan;
+    std::uint8_t byte;
+};
+
+ChannelValue fromInteger(t_atom_long value) {
+    return {false, channelValueFromInteger(value)};
+}
+ChannelValue fromFloat(double value) {
+    return {std::isnan(value), channelValueFromFloat(value)};
+}
+ChannelValue truncated(double value) {
+    return {std::isnan(value), channelValueTruncated(value)};
+}
+
+// Stores one channel value; the caller holds the lock. Returns whether a
+// value was taken and *changed whether it differs from the one held; on a bad
+// index or a NaN value nothing is stored and *said has what to say.
+bool storeChannel(t_artnet_controller *x, const char *message, t_atom_long index, ChannelValue value,
+                  bool *changed, Said *said) {
     if (index < 1 || static_cast<unsigned long long>(index) > x->channels.size()) {
-        *error = ARTNET_ERROR_CHANNEL_INDEX;
+        said->error = ARTNET_ERROR_CHANNEL_INDEX;
+        return false;
+    }
+    if (value.nan) {
+        zelexternals::NanChannels nan;
+        nan.skip(static_cast<std::size_t>(index));
+        sayNan(x, nan, message, said);
         return false;
     }
     std::uint8_t &slot = x->channels[static_cast<std::size_t>(index - 1)];
-    const bool changed = slot != value;
-    slot = value;
-    return changed;
+    *changed = slot != value.byte;
+    slot = value.byte;
+    return true;
 }
 
-// "channel", "int" and "float": store, then output by the mode rules.
-void channelInput(t_artnet_controller *x, t_atom_long index, std::uint8_t value) {
-    const char *error = nullptr;
+// "channel", "int" and "float": store, then output by the mode rules. Input
+// that stored nothing outputs nothing, in mode 1 too.
+void channelInput(t_artnet_controller *x, const char *message, t_atom_long index, ChannelValue value) {
+    Said said;
     bool output = false;
     {
         Guard guard(x->mutex);
-        const bool changed = storeChannel(x, index, value, &error);
-        if (!error && (changed || !artnet_controller_input_gated(x->mode)) &&
+        bool changed = false;
+        if (storeChannel(x, message, index, value, &changed, &said) &&
+            (changed || !artnet_controller_input_gated(x->mode)) &&
             artnet_controller_input_outputs(x->mode)) {
             output = artnet_controller_output_locked(x);
         }
     }
-    if (error) object_error(&x->header, "%s", error);
+    said.sayOn(x);
     if (output) bang(x);
 }
 
@@ -60,48 +106,55 @@ void artnet_controller_bang(t_artnet_controller *x) {
 }
 
 void artnet_controller_int(t_artnet_controller *x, t_atom_long value) {
-    channelInput(x, 1, channelValueFromInteger(value));
+    channelInput(x, "int", 1, fromInteger(value));
 }
 
 void artnet_controller_float(t_artnet_controller *x, double value) {
-    channelInput(x, 1, channelValueFromFloat(value));
+    channelInput(x, "float", 1, fromFloat(value));
 }
 
-void artnet_controller_channel(t_artnet_controller *x, t_atom_long index, t_atom_long value) {
-    channelInput(x, index, channelValueFromInteger(value));
+// The value comes as a float, so that a NaN stays one; Max would make an
+// integer of it, and of every other float, by truncation, and so does the box.
+void artnet_controller_channel(t_artnet_controller *x, t_atom_long index, double value) {
+    channelInput(x, "channel", index, truncated(value));
 }
 
-void artnet_controller_setchannel(t_artnet_controller *x, t_atom_long index, t_atom_long value) {
-    const char *error = nullptr;
+void artnet_controller_setchannel(t_artnet_controller *x, t_atom_long index, double value) {
+    Said said;
     {
         Guard guard(x->mutex);
-        storeChannel(x, index, channelValueFromInteger(value), &error);
+        bool changed = false;
+        storeChannel(x, "setchannel", index, truncated(value), &changed, &said);
     }
-    if (error) object_error(&x->header, "%s", error);
+    said.sayOn(x);
 }
 
 void artnet_controller_list(t_artnet_controller *x, t_symbol *, long argc, t_atom *argv) {
-    const char *error = nullptr;
+    Said said;
     bool output = false;
     {
         Guard guard(x->mutex);
-        const bool mayOutput =
-            artnet_controller_store_list(x, argc, argv, artnet_controller_input_gated(x->mode), &error);
+        zelexternals::NanChannels nan;
+        const bool mayOutput = artnet_controller_store_list(
+            x, argc, argv, artnet_controller_input_gated(x->mode), &said.error, &nan);
+        sayNan(x, nan, "list", &said);
         if (mayOutput && artnet_controller_input_outputs(x->mode)) {
             output = artnet_controller_output_locked(x);
         }
     }
-    if (error) object_error(&x->header, "%s", error);
+    said.sayOn(x);
     if (output) bang(x);
 }
 
 void artnet_controller_set(t_artnet_controller *x, t_symbol *, long argc, t_atom *argv) {
-    const char *error = nullptr;
+    Said said;
     {
         Guard guard(x->mutex);
-        artnet_controller_store_list(x, argc, argv, false, &error);
+        zelexternals::NanChannels nan;
+        artnet_controller_store_list(x, argc, argv, false, &said.error, &nan);
+        sayNan(x, nan, "set", &said);
     }
-    if (error) object_error(&x->header, "%s", error);
+    said.sayOn(x);
 }
 
 void artnet_controller_assist(t_artnet_controller *, void *, long m, long, char *s) {
@@ -112,7 +165,7 @@ void artnet_controller_assist(t_artnet_controller *, void *, long m, long, char 
 }  // namespace
 
 bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_atom *argv, bool detectChange,
-                                  const char **error) {
+                                  const char **error, zelexternals::NanChannels *nan) {
     const std::size_t n = argc <= 0 ? 0 : std::min(static_cast<std::size_t>(argc), x->channels.size());
     for (std::size_t i = 0; i < n; ++i) {
         const long type = atom_gettype(argv + i);
@@ -124,12 +177,18 @@ bool artnet_controller_store_list(t_artnet_controller *x, long argc, const t_ato
     bool changed = false;
     for (std::size_t i = 0; i < n; ++i) {
         const t_atom *a = argv + i;
-        const std::uint8_t value = atom_gettype(a) == A_LONG ? channelValueFromInteger(atom_getlong(a))
-                                                             : channelValueFromFloat(atom_getfloat(a));
-        changed = changed || x->channels[i] != value;
-        x->channels[i] = value;
+        const ChannelValue value =
+            atom_gettype(a) == A_LONG ? fromInteger(atom_getlong(a)) : fromFloat(atom_getfloat(a));
+        if (value.nan) {
+            nan->skip(i + 1);
+            continue;
+        }
+        changed = changed || x->channels[i] != value.byte;
+        x->channels[i] = value.byte;
     }
-    return detectChange ? changed : true;
+    if (detectChange) return changed;
+    // A list of NaN alone takes nothing, and an empty one is taken as ever.
+    return n == 0 || nan->count() < n;
 }
 
 namespace {
@@ -217,7 +276,7 @@ void artnet_controller_register_messages(t_class *c) {
     class_addmethod(c, zelexternals::asMethod<artnet_controller_int>(), "int", A_LONG, 0);
     class_addmethod(c, zelexternals::asMethod<artnet_controller_float>(), "float", A_FLOAT, 0);
     class_addmethod(c, zelexternals::asMethod<artnet_controller_set>(), "set", A_GIMME, 0);
-    class_addmethod(c, zelexternals::asMethod<artnet_controller_channel>(), "channel", A_LONG, A_LONG, 0);
-    class_addmethod(c, zelexternals::asMethod<artnet_controller_setchannel>(), "setchannel", A_LONG, A_LONG,
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_channel>(), "channel", A_LONG, A_FLOAT, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_setchannel>(), "setchannel", A_LONG, A_FLOAT,
                     0);
 }

@@ -17,11 +17,21 @@ inline std::uint8_t channelValueFromInteger(long long value) {
     return static_cast<std::uint8_t>(value);
 }
 
-// Rounds half up (floor(f + 0.5)); NaN counts as 0.
+// Rounds half up (floor(f + 0.5)); infinities saturate. The boxes leave a
+// channel given NaN as it was and never ask; here NaN counts as 0.
 inline std::uint8_t channelValueFromFloat(double value) {
     if (std::isnan(value) || value < 0.0) return 0;
     if (value >= 255.0) return 255;
     return static_cast<std::uint8_t>(std::floor(value + 0.5));
+}
+
+// A float where Max's typed arguments would give an integer (`channel`'s value):
+// truncated toward zero, as Max converts it, and clamped, infinities included.
+// NaN counts as 0, as for channelValueFromFloat.
+inline std::uint8_t channelValueTruncated(double value) {
+    if (std::isnan(value) || value < 1.0) return 0;
+    if (value >= 255.0) return 255;
+    return static_cast<std::uint8_t>(value);
 }
 
 }  // namespace zelartnet_controller

@@ -54,25 +54,27 @@ bool readTime(t_artnet_timecode *x, const char *selector, long argc, t_atom *arg
                      argc);
         return false;
     }
-    int fields[4] = {};
+    double values[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const t_atom *a = argv + i;
-        double value = 0;
-        if (!zelexternals::numberArgument(&x->header, selector, a, &value)) return false;
-        if (value != std::floor(value) || std::fabs(value) > 1e6) {
-            object_error(&x->header, "%s: %s is not a whole number", selector,
-                         zelexternals::atomText(a).c_str());
-            return false;
-        }
-        fields[i] = static_cast<int>(value);
+        if (!zelexternals::wholeNumberArgument(&x->header, selector, argv + i, &values[i])) return false;
     }
-    *time = Timecode{fields[0], fields[1], fields[2], fields[3]};
-    std::string why;
     TimecodeType type;
     {
         std::lock_guard<std::mutex> guard(x->mutex);
         type = typeOf(x);
     }
+    // Each field's range first, on the number as given: a whole number of any
+    // size is out of range, not "not whole", and only in range does it fit an int.
+    std::string why;
+    for (int i = 0; i < 4; ++i) {
+        if (!zelartnet_timecode::fieldInRange(i, values[i], zelexternals::numberText(argv + i), type, &why)) {
+            object_error(&x->header, "%s: %s in %s timecode", selector, why.c_str(),
+                         zelartnet_timecode::typeName(type));
+            return false;
+        }
+    }
+    *time = Timecode{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                     static_cast<int>(values[3])};
     if (!zelartnet_timecode::isValid(*time, type, &why)) {
         object_error(&x->header, "%s: %s in %s timecode", selector, why.c_str(),
                      zelartnet_timecode::typeName(type));
@@ -122,9 +124,12 @@ void artnet_timecode_run(t_artnet_timecode *x, t_symbol *, long argc, t_atom *ar
         object_error(&x->header, "run: needs 1 or 0");
         return;
     }
-    double ignored = 0;
-    if (!zelexternals::numberArgument(&x->header, "run", argv, &ignored)) return;
-    const bool on = atom_getlong(argv) == 1;
+    // Exactly 1 or 0, as an integer or a float (a toggle through arithmetic
+    // gives 1.): 2, -1 or 0.9 is no command, and stopping on it, as any value
+    // but 1 once did, would halt a show's timecode without a word.
+    t_atom_long command = 0;
+    if (!zelexternals::rangedArgument(&x->header, "run", argv, 0, 1, &command)) return;
+    const bool on = command == 1;
     std::lock_guard<std::mutex> guard(x->mutex);
     if (x->closing || on == x->generator.running) return;
     if (on) {

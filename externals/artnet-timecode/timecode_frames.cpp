@@ -62,23 +62,21 @@ std::int64_t framesPerDay(TimecodeType type) {
     return std::int64_t{24} * 3600 * framesPerSecond(type);
 }
 
+bool fieldInRange(int field, double value, const std::string &text, TimecodeType type, std::string *why) {
+    static const char *const names[] = {"hours", "minutes", "seconds", "frames"};
+    const int limits[] = {24, 60, 60, framesPerSecond(type)};
+    if (value >= 0 && value < limits[field]) return true;
+    if (why) {
+        *why = std::string(names[field]) + " " + text +
+               (value < 0 ? " is below 0" : " is not below " + std::to_string(limits[field]));
+    }
+    return false;
+}
+
 bool isValid(const Timecode &time, TimecodeType type, std::string *why) {
-    const struct {
-        const char *name;
-        int value;
-        int limit;
-    } fields[] = {{"hours", time.hours, 24},
-                  {"minutes", time.minutes, 60},
-                  {"seconds", time.seconds, 60},
-                  {"frames", time.frames, framesPerSecond(type)}};
-    for (const auto &f : fields) {
-        if (f.value < 0 || f.value >= f.limit) {
-            if (why) {
-                *why = std::string(f.name) + " " + std::to_string(f.value) +
-                       (f.value < 0 ? " is below 0" : " is not below " + std::to_string(f.limit));
-            }
-            return false;
-        }
+    const int fields[] = {time.hours, time.minutes, time.seconds, time.frames};
+    for (int i = 0; i < 4; ++i) {
+        if (!fieldInRange(i, fields[i], std::to_string(fields[i]), type, why)) return false;
     }
     if (type == TimecodeType::df && time.seconds == 0 && time.frames < dropped && time.minutes % 10 != 0) {
         if (why) {

@@ -45,6 +45,11 @@ std::int64_t framesPerDay(TimecodeType type);
 // drop-frame").
 bool isValid(const Timecode &time, TimecodeType type, std::string *why);
 
+// The range part of isValid for one field (0 hours, 1 minutes, 2 seconds, 3
+// frames) of any size, the value named by `text` as the patch gave it: a time
+// from a patch can hold a number no int does ("hours 10000000 is not below 24").
+bool fieldInRange(int field, double value, const std::string &text, TimecodeType type, std::string *why);
+
 // The number of frames from 00:00:00:00 to `time` (a valid one).
 std::int64_t frameIndex(const Timecode &time, TimecodeType type);
 // The time of frame `index`, counted from 00:00:00:00 and wrapping every day.

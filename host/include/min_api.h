@@ -4,7 +4,7 @@
 // members; MIN_EXTERNAL(T) then defines the entry point ext_main, which registers
 // T as a Max class whose name is the source file's name without directory and
 // extension. The spelling (namespace c74::min, object<T>, inlet<>, outlet<>,
-// attribute<T>, message<threadsafe>, atom, atoms, MIN_FUNCTION, MIN_DESCRIPTION,
+// attribute<T> with its setter, message<threadsafe>, atom, atoms, MIN_FUNCTION, MIN_DESCRIPTION,
 // ...) is the kit's own, so the same object source builds against the real kit.
 //
 // Header-only; everything it does goes through <max_api.h>.
@@ -114,6 +114,10 @@ using function = std::function<atoms(const atoms &, const int)>;
 
 #define MIN_FUNCTION \
     [this]([[maybe_unused]] const c74::min::atoms &args, [[maybe_unused]] const int inlet) -> c74::min::atoms
+
+// An attribute's own setter, given to its constructor: it gets the values set
+// (inlet -1) and returns those the attribute takes, its current ones to refuse.
+using setter = function;
 
 // Class metadata for the object's reference page.
 #define MIN_DESCRIPTION static constexpr const char *class_description
@@ -451,25 +455,25 @@ public:
 
     const char *type() const override { return detail::attribute_traits<T>::type(); }
     long size() const override { return detail::attribute_traits<T>::size(); }
-    // Takes at most size() values, as a Max array attribute does; the rest are dropped.
+    // Takes at most size() values, as a Max array attribute does; the rest are
+    // dropped. A setter decides what of them is taken.
     void set(const atoms &as) override {
         if (as.empty()) return;
         const auto limit = static_cast<std::size_t>(size());
-        if (as.size() <= limit) {
-            value_ = detail::attribute_traits<T>::from_atoms(as);
-        } else {
-            value_ = detail::attribute_traits<T>::from_atoms(
-                atoms(as.begin(), as.begin() + static_cast<std::ptrdiff_t>(limit)));
-        }
+        const atoms given =
+            as.size() <= limit ? as : atoms(as.begin(), as.begin() + static_cast<std::ptrdiff_t>(limit));
+        value_ = detail::attribute_traits<T>::from_atoms(setter_ ? setter_(given, -1) : given);
     }
     atoms get_atoms() const override { return detail::attribute_traits<T>::to_atoms(value_); }
 
 private:
     void take(const description &d) { description_ = d.text(); }
+    void take(const setter &s) { setter_ = s; }
     template <typename U>
     void take(const U &) {}
 
     T value_;
+    setter setter_;
 };
 
 // ---------------------------------------------------------------------------
@@ -809,6 +813,17 @@ void wrap_as_max_external(const char *cpp_name, const char *cpp_path, void *reso
 }
 
 }  // namespace min
+
+// The Max API as the kit's objects name it: the real kit declares it inside
+// c74::max; here it is the global one of <max_api.h>.
+namespace max {
+using ::A_FLOAT;
+using ::A_LONG;
+using ::A_SYM;
+using ::object_error;
+using ::t_atom;
+using ::t_object;
+}  // namespace max
 }  // namespace c74
 
 // Defines the external's entry point for the object class T.

@@ -261,12 +261,23 @@ TEST_F(Messages, ListValuesClampAndRound) {
 TEST_F(Messages, FloatRoundsHalfUpAndClampsBeforeConverting) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, std::uint8_t> cases[] = {
-        {127.5, 128},       {2.4, 2},          {-0.6, 0},
-        {0.5, 1},           {0.49999, 0},      {254.5, 255},
-        {254.4, 254},       {255.4, 255},      {255.0, 255},
-        {-0.4, 0},          {std::nan(""), 0}, {inf, 255},
-        {-inf, 0},          {1e300, 255},      {-1e300, 0},
-        {3e9, 255},         {-3e9, 0},         {4294967296.0 + 5, 255},
+        {127.5, 128},
+        {2.4, 2},
+        {-0.6, 0},
+        {0.5, 1},
+        {0.49999, 0},
+        {254.5, 255},
+        {254.4, 254},
+        {255.4, 255},
+        {255.0, 255},
+        {-0.4, 0},
+        {inf, 255},
+        {-inf, 0},
+        {1e300, 255},
+        {-1e300, 0},
+        {3e9, 255},
+        {-3e9, 0},
+        {4294967296.0 + 5, 255},
         {-2147483649.0, 0},
     };
     auto [box, probe] = createProbed(1);
@@ -279,6 +290,141 @@ TEST_F(Messages, FloatRoundsHalfUpAndClampsBeforeConverting) {
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].data[0], stored) << value;
     }
+}
+
+// A channel value that is NaN, which a patch's arithmetic makes, leaves that
+// channel as it was, whatever the message; the message's other values are
+// taken as ever, infinities saturating, and one line names the message and
+// the channel. A message that took no value outputs nothing, in mode 1 too;
+// one that took values outputs by the mode rules on what it took.
+TEST_F(Messages, ANanChannelValueLeavesThatChannelAsItWas) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto line = [](const char *message, const char *channels) {
+        return std::string(message) + ": \"nan\" is not a number, " + channels;
+    };
+    const struct {
+        const char *name;
+        std::function<void(Box &)> input;
+        Bytes held;  // after "set 1 2 3 4" and the input
+        std::vector<std::string> errors;
+        bool outputs[6];  // by mode, in the order of `modes`
+    } cases[] = {
+        {"list with a NaN among numbers",
+         [&](Box &b) { b.send_list(atoms(10, nan, 30)); },
+         channels({10, 2, 30, 4}),
+         {line("list", "channel 2 left as it was")},
+         {false, true, true, true, false, true}},
+        {"list of NaN and infinities",
+         [&](Box &b) { b.send_list(atoms(nan, inf, -inf, 7)); },
+         channels({1, 255, 0, 7}),
+         {line("list", "channel 1 left as it was")},
+         {false, true, true, true, false, true}},
+        {"list whose numbers repeat the held values",
+         [&](Box &b) { b.send_list(atoms(1, nan, 3, nan)); },
+         channels({1, 2, 3, 4}),
+         {line("list", "channel 2 and 1 more left as they were")},
+         {false, true, false, false, false, true}},
+        {"list of NaN alone",
+         [&](Box &b) { b.send_list(atoms(nan, nan)); },
+         channels({1, 2, 3, 4}),
+         {line("list", "channel 1 and 1 more left as they were")},
+         {false, false, false, false, false, false}},
+        {"float NaN",
+         [&](Box &b) { b.send_float(nan); },
+         channels({1, 2, 3, 4}),
+         {line("float", "channel 1 left as it was")},
+         {false, false, false, false, false, false}},
+        {"channel NaN",
+         [&](Box &b) { b.send("channel", atoms(3, nan)); },
+         channels({1, 2, 3, 4}),
+         {line("channel", "channel 3 left as it was")},
+         {false, false, false, false, false, false}},
+        {"setchannel NaN",
+         [&](Box &b) { b.send("setchannel", atoms(3, nan)); },
+         channels({1, 2, 3, 4}),
+         {line("setchannel", "channel 3 left as it was")},
+         {false, false, false, false, false, false}},
+        {"set with a NaN",
+         [&](Box &b) { b.send("set", atoms(9, nan)); },
+         channels({9, 2, 3, 4}),
+         {line("set", "channel 2 left as it was")},
+         {false, false, false, false, false, false}},
+        {"channel NaN at an index past the channels",
+         [&](Box &b) { b.send("channel", atoms(513, nan)); },
+         channels({1, 2, 3, 4}),
+         {"Invalid channel index, greater than channel count"},
+         {false, false, false, false, false, false}},
+        // A float value of channel truncates, as Max's conversion to an
+        // integer did; infinities saturate, without a word.
+        {"channel inf",
+         [&](Box &b) { b.send("channel", atoms(3, inf)); },
+         channels({1, 2, 255, 4}),
+         {},
+         {false, true, true, true, false, true}},
+        {"channel -inf",
+         [&](Box &b) { b.send("channel", atoms(3, -inf)); },
+         channels({1, 2, 0, 4}),
+         {},
+         {false, true, true, true, false, true}},
+        {"channel 7.9",
+         [&](Box &b) { b.send("channel", atoms(3, 7.9)); },
+         channels({1, 2, 7, 4}),
+         {},
+         {false, true, true, true, false, true}},
+        {"setchannel -0.9",
+         [&](Box &b) { b.send("setchannel", atoms(2, -0.9)); },
+         channels({1, 0, 3, 4}),
+         {},
+         {false, false, false, false, false, false}},
+        {"float -inf",
+         [&](Box &b) { b.send_float(-inf); },
+         channels({0, 2, 3, 4}),
+         {},
+         {false, true, true, true, false, true}},
+    };
+    for (const auto &c : cases) {
+        for (std::size_t m = 0; m < std::size(modes); ++m) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(modes[m]));
+            host().reset();
+            auto [box, probe] = createProbed(modes[m]);
+            box->send("set", atoms(1, 2, 3, 4));
+            host().clear_console();
+            c.input(*box);
+            EXPECT_EQ(errorTexts(), c.errors);
+            const std::vector<Frame> frames = c.outputs[m] ? probe.expectOutput() : probe.expectNoOutput();
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(frames[0].data, c.held);
+            probe.expectNoOutput();
+        }
+    }
+}
+
+// The NaN line comes at most once a second per box, since arithmetic that
+// makes NaN tends to make it with every frame; a NaN left unsaid leaves its
+// channel as it was all the same.
+TEST_F(Messages, TheNanLineComesAtMostOnceASecondPerBox) {
+    const double nan = std::nan("");
+    auto [box, probe] = createProbed(0);
+    Box &other = createCaptured("@mode 0");
+    box->send("set", atoms(50, 60, 70));
+    host().clear_console();
+    box->send_float(nan);
+    box->send("channel", atoms(2, nan));
+    host().advance(999);
+    box->send_list(atoms(nan, 5, nan));
+    other.send("channel", atoms(9, nan));
+    host().advance(1);
+    box->send("setchannel", atoms(3, nan));
+    box->send("set", atoms(nan));
+    EXPECT_EQ(errorTexts(), (std::vector<std::string>{
+                                "float: \"nan\" is not a number, channel 1 left as it was",
+                                "channel: \"nan\" is not a number, channel 9 left as it was",
+                                "setchannel: \"nan\" is not a number, channel 3 left as it was",
+                            }));
+    const std::vector<Frame> frames = probe.expectNoOutput();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, channels({50, 5, 70}));
 }
 
 TEST_F(Messages, OutletMayFeedBackIntoTheSameBox) {

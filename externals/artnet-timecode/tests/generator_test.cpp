@@ -4,6 +4,9 @@
 // counts it; `run 0` stops, a later `run 1` goes on; `locate` moves it.
 #include "timecode_test_support.h"
 
+#include <cmath>
+#include <limits>
+
 namespace timecode_test {
 namespace {
 
@@ -138,6 +141,43 @@ TEST_F(GeneratorTest, BadLocateAndRunAreRefused) {
     host().advance(0);
     box.send_text("run 0");
     EXPECT_EQ(timesOf(sentBefore(capture, box)), std::vector<std::string>{"00:00:00:00"});
+}
+
+// run takes 1 or 0, an integer or a float (1. from a patch's arithmetic);
+// any other value is refused with one line naming it, and running timecode
+// goes on as if it had not come.
+TEST_F(GeneratorTest, RunTakesOneOrZeroAndRefusesEveryOtherValue) {
+    Capture capture("127.0.0.2");
+    Box &box = create("zel.artnet.timecode @unicast 1 @unicast_ip 127.0.0.2 @type ebu");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        maxhost::Atoms value;
+        const char *error;
+    } cases[] = {
+        {maxhost::atoms(2), "run: 2 is out of range (0 or 1)"},
+        {maxhost::atoms(-1), "run: -1 is out of range (0 or 1)"},
+        {maxhost::atoms(0.9), "run: 0.9 is not a whole number"},
+        {maxhost::atoms(std::numeric_limits<t_atom_long>::max()),
+         "run: 9223372036854775807 is out of range (0 or 1)"},
+        {maxhost::atoms(std::numeric_limits<t_atom_long>::min()),
+         "run: -9223372036854775808 is out of range (0 or 1)"},
+        {maxhost::atoms(2.0), "run: 2 is out of range (0 or 1)"},
+        {maxhost::atoms(1e300), "run: 1e+300 is out of range (0 or 1)"},
+        {maxhost::atoms(std::nan("")), "run: \"nan\" is not a number"},
+        {maxhost::atoms(-inf), "run: \"-inf\" is not a number"},
+    };
+    box.send("run", maxhost::atoms(1.0));
+    host().advance(40);  // 00:00:00:00, :01
+    for (const auto &c : cases) {
+        host().clear_console();
+        box.send("run", c.value);
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{c.error}) << maxhost::atoms_text(c.value);
+    }
+    host().advance(40);  // :02
+    box.send("run", maxhost::atoms(0.0));
+    host().advance(1000);
+    EXPECT_EQ(timesOf(sentBefore(capture, box)),
+              (std::vector<std::string>{"00:00:00:00", "00:00:00:01", "00:00:00:02"}));
 }
 
 }  // namespace

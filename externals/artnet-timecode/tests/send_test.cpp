@@ -3,6 +3,8 @@
 // with one console line, for a time that does not exist or is no number.
 #include "timecode_test_support.h"
 
+#include <limits>
+
 namespace timecode_test {
 namespace {
 
@@ -82,6 +84,50 @@ TEST_F(SendTest, ATimeThatDoesNotExistOrIsNoNumberIsRefused) {
     ASSERT_FALSE(got.empty()) << "the valid time never arrived";
     EXPECT_EQ(got.size(), 1u);
     EXPECT_EQ(got.front(), timecodeDatagram(23, 59, 59, 29, 3));
+}
+
+// A whole number too large for any field is out of that field's range, in the
+// words of every other: not "not a whole number", as fractions are. Fields
+// are read in order, each checked to be a number, then whole, then in range.
+TEST_F(SendTest, AWholeNumberOfAnySizeIsOutOfRangeNotAFraction) {
+    Capture capture("127.0.0.2");
+    Box &box = create("zel.artnet.timecode @unicast 1 @unicast_ip 127.0.0.2");
+    const t_atom_long most = std::numeric_limits<t_atom_long>::max();
+    const t_atom_long least = std::numeric_limits<t_atom_long>::min();
+    const struct {
+        const char *selector;
+        maxhost::Atoms time;
+        const char *error;
+    } cases[] = {
+        {"time", maxhost::atoms(10000000, 0, 0, 0), "time: hours 10000000 is not below 24 in smpte timecode"},
+        {"time", maxhost::atoms(0, 0, 0, 1e7), "time: frames 10000000 is not below 30 in smpte timecode"},
+        {"time", maxhost::atoms(0, 0, 2e6, 0), "time: seconds 2000000 is not below 60 in smpte timecode"},
+        {"list", maxhost::atoms(0, most, 0, 0),
+         "list: minutes 9223372036854775807 is not below 60 in smpte timecode"},
+        {"list", maxhost::atoms(least, 0, 0, 0),
+         "list: hours -9223372036854775808 is below 0 in smpte timecode"},
+        {"locate", maxhost::atoms(0, 1e300, 0, 0),
+         "locate: minutes 1e+300 is not below 60 in smpte timecode"},
+        {"locate", maxhost::atoms(0, 0, -3e9, 0), "locate: seconds -3000000000 is below 0 in smpte timecode"},
+        {"time", maxhost::atoms(1e7, 0, 0, 0.5), "time: 0.5 is not a whole number"},
+        {"time", maxhost::atoms(1e7, 0, 0, "foo"), "time: \"foo\" is not a number"},
+        {"time", maxhost::atoms(25, 1e7, 0, 0), "time: hours 25 is not below 24 in smpte timecode"},
+    };
+    for (const auto &c : cases) {
+        host().clear_console();
+        box.send(c.selector, c.time);
+        EXPECT_EQ(errorTexts(), std::vector<std::string>{c.error})
+            << c.selector << " " << maxhost::atoms_text(c.time);
+    }
+    // The refused locates left the cue where it was: a run starts at 0.
+    box.send_text("run 1");
+    host().advance(0);
+    box.send_text("run 0");
+    box.send_text("time 23 59 59 29");
+    const std::vector<Bytes> got = capture.waitFor(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], timecodeDatagram(0, 0, 0, 0, 3));
+    EXPECT_EQ(got[1], timecodeDatagram(23, 59, 59, 29, 3));
 }
 
 // A type that is no type is refused and the one in force stays; so does a

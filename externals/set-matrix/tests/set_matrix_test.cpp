@@ -3,6 +3,8 @@
 
 #include <maxhost/host.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <thread>
@@ -297,6 +299,56 @@ TEST_F(SetMatrix, KernelChangedAfterCreationAppliesToTheNextLine) {
   Atoms many(1000, maxhost::make_atom(0.5));
   ASSERT_EQ(b.set_attr("kernel", many), MAX_ERR_NONE);
   EXPECT_EQ(run(b, atoms(1, line), 1000), (Cells{{1, 1}}));
+}
+
+// "kernel" takes numbers only, of any size: a symbol, NaN or an infinity among
+// the values leaves the kernel as it was, with one error naming the first of
+// them, whether set by message, by the host or as a box argument.
+TEST_F(SetMatrix, KernelRefusesAValueThatIsNoNumberAndKeepsItsOwn) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto errors = [] {
+    std::vector<std::string> texts;
+    for (const auto &line : host().console()) {
+      EXPECT_EQ(line.kind, maxhost::ConsoleLine::Kind::error) << line.line();
+      EXPECT_EQ(line.object_class, "qz.set-matrix") << line.line();
+      texts.push_back(line.text);
+    }
+    return texts;
+  };
+  const struct {
+    Atoms values;
+    const char *error;
+  } cases[] = {
+      {atoms("foo"), "kernel: \"foo\" is not a number"},
+      {atoms(1, 2, "bar", 4, 5), "kernel: \"bar\" is not a number"},
+      {atoms(nan), "kernel: \"nan\" is not a number"},
+      {atoms(0, 0, 0, inf), "kernel: \"inf\" is not a number"},
+      {atoms(-inf, "foo"), "kernel: \"-inf\" is not a number"},
+  };
+  maxhost::Box &b = box("@kernel 1 0 0 0");
+  const std::string line = line_with({1});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(maxhost::atoms_text(c.values));
+    host().clear_console();
+    EXPECT_TRUE(b.send("kernel", c.values));
+    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+    host().clear_console();
+    b.set_attr("kernel", c.values);
+    EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+    EXPECT_EQ(maxhost::atoms_text(b.get_attr("kernel")), "1. 0. 0. 0.");
+    EXPECT_EQ(run(b, atoms(1, line), 4), (Cells{{1, 1}}));
+  }
+
+  host().clear_console();
+  EXPECT_TRUE(b.send("kernel", atoms(-1, 1e300, 2.5, 7, 0)));
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  EXPECT_EQ(run(b, atoms(1, line), 5), (Cells{{1, 1}}));
+
+  host().reset();
+  maxhost::Box &made = box("@kernel 0 foo 0 0");
+  EXPECT_EQ(errors(), std::vector<std::string>{"kernel: \"foo\" is not a number"});
+  EXPECT_EQ(maxhost::atoms_text(made.get_attr("kernel")), "1. 0. 0.");
 }
 
 TEST_F(SetMatrix, EachBoxHasItsOwnKernel) {
