@@ -15,7 +15,6 @@
 
 using zelartnet_controller::channelValueFromFloat;
 using zelartnet_controller::channelValueFromInteger;
-using zelartnet_controller::channelValueTruncated;
 
 const char *const ARTNET_ERROR_CHANNEL_INDEX = "Invalid channel index, greater than channel count";
 const char *const ARTNET_ERROR_NON_NUMERIC = "Invalid input list, contains an non-numeric item";
@@ -57,9 +56,6 @@ ChannelValue fromInteger(t_atom_long value) {
 }
 ChannelValue fromFloat(double value) {
     return {std::isnan(value), channelValueFromFloat(value)};
-}
-ChannelValue truncated(double value) {
-    return {std::isnan(value), channelValueTruncated(value)};
 }
 
 // Stores one channel value; the caller holds the lock. Returns whether a
@@ -113,18 +109,18 @@ void artnet_controller_float(t_artnet_controller *x, double value) {
     channelInput(x, "float", 1, fromFloat(value));
 }
 
-// The value comes as a float, so that a NaN stays one; Max would make an
-// integer of it, and of every other float, by truncation, and so does the box.
-void artnet_controller_channel(t_artnet_controller *x, t_atom_long index, double value) {
-    channelInput(x, "channel", index, truncated(value));
+// Both arguments are integers by the time they arrive: Max converts what the
+// patch gave (7.9 gives 7, and a NaN whatever Max makes of it) before the call.
+void artnet_controller_channel(t_artnet_controller *x, t_atom_long index, t_atom_long value) {
+    channelInput(x, "channel", index, fromInteger(value));
 }
 
-void artnet_controller_setchannel(t_artnet_controller *x, t_atom_long index, double value) {
+void artnet_controller_setchannel(t_artnet_controller *x, t_atom_long index, t_atom_long value) {
     Said said;
     {
         Guard guard(x->mutex);
         bool changed = false;
-        storeChannel(x, "setchannel", index, truncated(value), &changed, &said);
+        storeChannel(x, "setchannel", index, fromInteger(value), &changed, &said);
     }
     said.sayOn(x);
 }
@@ -276,7 +272,7 @@ void artnet_controller_register_messages(t_class *c) {
     class_addmethod(c, zelexternals::asMethod<artnet_controller_int>(), "int", A_LONG, 0);
     class_addmethod(c, zelexternals::asMethod<artnet_controller_float>(), "float", A_FLOAT, 0);
     class_addmethod(c, zelexternals::asMethod<artnet_controller_set>(), "set", A_GIMME, 0);
-    class_addmethod(c, zelexternals::asMethod<artnet_controller_channel>(), "channel", A_LONG, A_FLOAT, 0);
-    class_addmethod(c, zelexternals::asMethod<artnet_controller_setchannel>(), "setchannel", A_LONG, A_FLOAT,
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_channel>(), "channel", A_LONG, A_LONG, 0);
+    class_addmethod(c, zelexternals::asMethod<artnet_controller_setchannel>(), "setchannel", A_LONG, A_LONG,
                     0);
 }

@@ -25,13 +25,4 @@ inline std::uint8_t channelValueFromFloat(double value) {
     return static_cast<std::uint8_t>(std::floor(value + 0.5));
 }
 
-// A float where Max's typed arguments would give an integer (`channel`'s value):
-// truncated toward zero, as Max converts it, and clamped, infinities included.
-// NaN counts as 0, as for channelValueFromFloat.
-inline std::uint8_t channelValueTruncated(double value) {
-    if (std::isnan(value) || value < 1.0) return 0;
-    if (value >= 255.0) return 255;
-    return static_cast<std::uint8_t>(value);
-}
-
 }  // namespace zelartnet_controller

@@ -335,28 +335,13 @@ TEST_F(Messages, ANanChannelValueLeavesThatChannelAsItWas) {
          channels({1, 2, 3, 4}),
          {line("float", "channel 1 left as it was")},
          {false, false, false, false, false, false}},
-        {"channel NaN",
-         [&](Box &b) { b.send("channel", atoms(3, nan)); },
-         channels({1, 2, 3, 4}),
-         {line("channel", "channel 3 left as it was")},
-         {false, false, false, false, false, false}},
-        {"setchannel NaN",
-         [&](Box &b) { b.send("setchannel", atoms(3, nan)); },
-         channels({1, 2, 3, 4}),
-         {line("setchannel", "channel 3 left as it was")},
-         {false, false, false, false, false, false}},
         {"set with a NaN",
          [&](Box &b) { b.send("set", atoms(9, nan)); },
          channels({9, 2, 3, 4}),
          {line("set", "channel 2 left as it was")},
          {false, false, false, false, false, false}},
-        {"channel NaN at an index past the channels",
-         [&](Box &b) { b.send("channel", atoms(513, nan)); },
-         channels({1, 2, 3, 4}),
-         {"Invalid channel index, greater than channel count"},
-         {false, false, false, false, false, false}},
-        // A float value of channel truncates, as Max's conversion to an
-        // integer did; infinities saturate, without a word.
+        // channel's value reaches the box as an integer, converted by Max as
+        // it is typed (7.9 gives 7); infinities saturate, without a word.
         {"channel inf",
          [&](Box &b) { b.send("channel", atoms(3, inf)); },
          channels({1, 2, 255, 4}),
@@ -410,21 +395,21 @@ TEST_F(Messages, TheNanLineComesAtMostOnceASecondPerBox) {
     box->send("set", atoms(50, 60, 70));
     host().clear_console();
     box->send_float(nan);
-    box->send("channel", atoms(2, nan));
+    box->send("set", atoms(nan, nan));
     host().advance(999);
     box->send_list(atoms(nan, 5, nan));
-    other.send("channel", atoms(9, nan));
+    other.send_list(atoms(1, 2, 3, 4, 5, 6, 7, 8, nan));
     host().advance(1);
-    box->send("setchannel", atoms(3, nan));
-    box->send("set", atoms(nan));
+    box->send("set", atoms(1, 2, nan));
+    box->send_float(nan);
     EXPECT_EQ(errorTexts(), (std::vector<std::string>{
                                 "float: \"nan\" is not a number, channel 1 left as it was",
-                                "channel: \"nan\" is not a number, channel 9 left as it was",
-                                "setchannel: \"nan\" is not a number, channel 3 left as it was",
+                                "list: \"nan\" is not a number, channel 9 left as it was",
+                                "set: \"nan\" is not a number, channel 3 left as it was",
                             }));
     const std::vector<Frame> frames = probe.expectNoOutput();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].data, channels({50, 5, 70}));
+    EXPECT_EQ(frames[0].data, channels({1, 2, 70}));
 }
 
 TEST_F(Messages, OutletMayFeedBackIntoTheSameBox) {

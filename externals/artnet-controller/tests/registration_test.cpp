@@ -27,9 +27,8 @@ TEST(Registration, LoadsThroughMainAndRegistersOneBoxClass) {
 }
 
 // Max looks a message up by its name and converts its atoms to the argument
-// types: "channel 3 1.5" reaches the box as an integer and a float, so that a
-// NaN value stays one (the box truncates any other float, as Max's conversion
-// to an integer did). Only Max itself asks for the assistance texts.
+// types: "channel 3 1.5" reaches the box as two integers. Only Max itself asks
+// for the assistance texts.
 TEST(Registration, MessagesAPatchCanSendWithTheirArgumentTypes) {
     ASSERT_TRUE(loadExternal().ok);
     const maxhost::ClassInfo info = host().class_info("zel.artnet.controller");
@@ -39,8 +38,8 @@ TEST(Registration, MessagesAPatchCanSendWithTheirArgumentTypes) {
         {"int", {A_LONG}},
         {"float", {A_FLOAT}},
         {"set", {A_GIMME}},
-        {"channel", {A_LONG, A_FLOAT}},
-        {"setchannel", {A_LONG, A_FLOAT}},
+        {"channel", {A_LONG, A_LONG}},
+        {"setchannel", {A_LONG, A_LONG}},
     };
     EXPECT_EQ(info.patch_messages(), expected);
     EXPECT_EQ(info.max_only_messages(), std::vector<std::string>{"assist"});
