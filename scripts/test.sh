@@ -194,7 +194,7 @@ stage_run checks "format check, configure of every test and benchmark option" ch
 for preset in default asan tsan; do
   stage_run "$preset" "configure, build and tests" native_stage "$preset"
 done
-stage_run fuzz "parsePacket for ${ZEL_FUZZ_SECONDS:-60} s" fuzz_stage
+stage_run fuzz "parsePacket and parseSacnPacket, ${ZEL_FUZZ_SECONDS:-60} s in all" fuzz_stage
 
 # The SDK builds read Cycling '74's SDK where it lies. Under CI its absence
 # fails the run; elsewhere the run says that it skipped them.
