@@ -34,7 +34,7 @@ public:
 };
 
 auto members(t_artnet_timecode *x) {
-    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator);
+    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator, x->sources);
 }
 
 bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
@@ -43,6 +43,8 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
     x->typeOutlet = outlet_new(x, nullptr);
     x->timeOutlet = outlet_new(x, nullptr);
     x->runClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_timecode_tick>()));
+    x->overflowClock =
+        static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_timecode_overflow_due>()));
     x->delivery.open<artnet_timecode_deliver>(x);
 
     if (!zelexternals::makeStore(&x->header, "timecode store", x->store)) return false;
@@ -63,8 +65,10 @@ void *artnet_timecode_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void artnet_timecode_free(t_artnet_timecode *x) {
-    zelexternals::stopClocks(x, x->runClock);
+    zelexternals::stopClocks(x, x->runClock, x->overflowClock);
     zelexternals::freeClock(x->runClock);
+    // Before the queue element, which its function sets.
+    zelexternals::freeClock(x->overflowClock);
     zelexternals::stopWaking(x);
     zelexternals::closeListeningBox(x);
     zelexternals::destroyMembers(members(x));
