@@ -58,7 +58,7 @@ void putOut(t_artnet_nodes *x, const Line &line) {
 }
 
 void poll(t_artnet_nodes *x, const zelartnet::Destination &to) {
-    zelartnet::sendArtPoll(x->link->core(), to);
+    x->link->sendArtPoll(to);
 }
 
 // With the lock held: 2500 to 3000 ms, a different spread for every box.

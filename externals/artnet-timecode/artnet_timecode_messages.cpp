@@ -44,7 +44,7 @@ zelartnet::TimecodeFrame outgoing(const t_artnet_timecode *x, const Timecode &ti
 }
 
 void send(t_artnet_timecode *x, const zelartnet::TimecodeFrame &frame, const zelartnet::Destination &to) {
-    zelartnet::sendArtTimecode(x->link->core(), frame, to);
+    x->link->sendArtTimecode(frame, to);
 }
 
 // Four whole numbers that make a time of the box's type, or false with one
