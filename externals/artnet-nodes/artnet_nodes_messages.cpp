@@ -133,6 +133,10 @@ void artnet_nodes_deliver(t_artnet_nodes *x) {
     });
 }
 
+void artnet_nodes_refusals(t_artnet_nodes *x) {
+    if (x->link) x->refusals.report(&x->header, *x->link);
+}
+
 void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {
     zelartnet::Destination target;
     {

@@ -15,6 +15,7 @@
 #include "destination_settings.h"
 #include "engine_connection.h"
 #include "max_api.h"
+#include "refused_sends.h"
 #include "timecode_frames.h"
 #include "timecode_sources.h"
 
@@ -55,6 +56,9 @@ struct t_artnet_timecode {
     // back, should no frame come by itself. Main thread.
     zelartnet_timecode::SourceAnnouncements sources;
     t_clock *overflowClock;
+    // Says on the console when the system refuses the box's sends, and when
+    // they go out again.
+    zelexternals::RefusedSends refusals;
 
     // Attribute values, as the inspector reads them.
     t_atom_long type;
@@ -74,6 +78,8 @@ void artnet_timecode_tick(t_artnet_timecode *x);
 void artnet_timecode_deliver(t_artnet_timecode *x);
 // The overflow clock's function (scheduler thread): asks for a delivery.
 void artnet_timecode_overflow_due(t_artnet_timecode *x);
+// The refused sends' queue element (main thread).
+void artnet_timecode_refusals(t_artnet_timecode *x);
 
 // With the lock held: the type changed from `before`; a running generator goes
 // on from the time it was about to send, in the new type's frames.

@@ -34,7 +34,7 @@ public:
 };
 
 auto members(t_artnet_timecode *x) {
-    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator, x->sources);
+    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator, x->sources, x->refusals);
 }
 
 bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
@@ -55,7 +55,9 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
                                            {"unicast", 0},
                                            {"unicast_ip", "127.0.0.1"},
                                            {"alt_broadcast_ip", 0}});
-    return zelexternals::startListening<TimecodeListener>(x, argc, argv);
+    if (!zelexternals::startListening<TimecodeListener>(x, argc, argv)) return false;
+    x->refusals.open<artnet_timecode_refusals>(x, *x->link);
+    return true;
 }
 
 }  // namespace
@@ -70,6 +72,7 @@ void artnet_timecode_free(t_artnet_timecode *x) {
     // Before the queue element, which its function sets.
     zelexternals::freeClock(x->overflowClock);
     zelexternals::stopWaking(x);
+    x->refusals.close(x->link.get());
     zelexternals::closeListeningBox(x);
     zelexternals::destroyMembers(members(x));
 }

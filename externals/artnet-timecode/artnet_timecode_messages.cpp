@@ -256,6 +256,10 @@ void artnet_timecode_overflow_due(t_artnet_timecode *x) {
     x->delivery.ask();
 }
 
+void artnet_timecode_refusals(t_artnet_timecode *x) {
+    if (x->link) x->refusals.report(&x->header, *x->link);
+}
+
 void artnet_timecode_register_messages(t_class *c) {
     class_addmethod(c, zelexternals::asMethod<artnet_timecode_assist>(), "assist", A_CANT, 0);
     class_addmethod(c, zelexternals::asMethod<artnet_timecode_list>(), "list", A_GIMME, 0);
