@@ -53,34 +53,4 @@ std::vector<std::string> OutputWarnings::afterOutput(const zelartnet::Controller
     return lines;
 }
 
-std::vector<OutputWarnings::HealthLine> OutputWarnings::afterSendHealth(
-    const zelartnet::Controller::SendHealth &health, double nowMs) {
-    std::vector<HealthLine> lines;
-    if (health.destination != healthDestination_) {
-        // A new destination: refusals it had before that it has recovered from
-        // are none of this box's business; one that still refuses is.
-        healthDestination_ = health.destination;
-        seenFailures_ = health.recovered ? health.failures : 0;
-        reportedFailing_ = false;
-    }
-    if (health.destination.empty()) return lines;
-    const bool recentlyReported = everReportedFailure_ && nowMs - lastFailureReportMs_ < sendErrorIntervalMs;
-    if (health.failures > seenFailures_ && !recentlyReported) {
-        lines.push_back({true, "cannot send to " + health.destination + ": " + health.error});
-        seenFailures_ = health.failures;
-        reportedFailing_ = true;
-        everReportedFailure_ = true;
-        lastFailureReportMs_ = nowMs;
-    }
-    if (health.recovered) {
-        // Refusals not yet reported are over by now.
-        seenFailures_ = health.failures;
-        if (reportedFailing_) {
-            lines.push_back({false, "sending to " + health.destination + " works again"});
-            reportedFailing_ = false;
-        }
-    }
-    return lines;
-}
-
 }  // namespace zelartnet_controller

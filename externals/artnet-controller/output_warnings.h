@@ -8,6 +8,7 @@
 #pragma once
 
 #include "artnet/engine/controller.h"
+#include "artnet/engine/send_health.h"
 
 #include <cstdint>
 #include <string>
@@ -26,26 +27,20 @@ public:
                                          std::uint32_t firstPortAddress, double nowMs);
 
     // At most one refusal line per this many milliseconds.
-    static constexpr double sendErrorIntervalMs = 1000.0;
+    static constexpr double sendErrorIntervalMs = zelartnet::SendHealthLines::intervalMs;
 
-    struct HealthLine {
-        bool error;  // an error, else a plain post
-        std::string text;
-        bool operator==(const HealthLine &other) const { return error == other.error && text == other.text; }
-    };
+    using HealthLine = zelartnet::SendHealthLines::Line;
     // Takes the health of the box's destination, read at `nowMs` after the
     // engine said it changed, and returns the lines to post: the error "cannot
     // send to <address>: <the system's words>" while datagrams are refused, and
-    // "sending to <address> works again" once one goes out after that.
-    std::vector<HealthLine> afterSendHealth(const zelartnet::Controller::SendHealth &health, double nowMs);
+    // "sending to <address> works again" once one goes out after that. The
+    // same lines as every box that sends (send_health.h).
+    std::vector<HealthLine> afterSendHealth(const zelartnet::Controller::SendHealth &health, double nowMs) {
+        return health_.after(health, nowMs);
+    }
 
 private:
-    // The destination watched, and the refusals there already dealt with.
-    std::string healthDestination_;
-    std::uint64_t seenFailures_ = 0;
-    bool reportedFailing_ = false;
-    bool everReportedFailure_ = false;
-    double lastFailureReportMs_ = 0;
+    zelartnet::SendHealthLines health_;
 
     // The setting last warned about: start address and universe count. Warned
     // once while it lasts; an output that fits forgets it.

@@ -36,7 +36,7 @@ struct t_artnet_in {
     // The `source` lines of the main thread's deliveries, and the clock that
     // wakes a delivery to say how many senders a second held back, should
     // none come by itself.
-    zelartnet_in::AnnouncementBudget announcements;
+    zelexternals::AnnouncementBudget announcements;
     t_clock *overflowClock;
     // Ends synchronous mode when no ArtSync came for 4 s (universe_store.h).
     t_clock *syncClock;

@@ -16,6 +16,7 @@
 #include "destination_settings.h"
 #include "engine_connection.h"
 #include "max_api.h"
+#include "refused_sends.h"
 
 #include <cstddef>
 #include <memory>
@@ -35,7 +36,10 @@ struct t_artnet_nodes {
     t_clock *gatherClock;                  // ends a gathering that `bang` started
     t_clock *pollClock;                    // the next poll of `auto`
     zelexternals::DeliveryQueue delivery;  // puts out the store's waiting lines
-    unsigned pollSeed;                     // spreads the `auto` polls over 2.5 to 3 s
+    // Says on the console when the system refuses the box's polls, and when
+    // they go out again.
+    zelexternals::RefusedSends refusals;
+    unsigned pollSeed;  // spreads the `auto` polls over 2.5 to 3 s
     void *outlet;
 
     // Attribute values, as the inspector reads them.
@@ -55,6 +59,8 @@ void artnet_nodes_gather_end(t_artnet_nodes *x);
 void artnet_nodes_poll_tick(t_artnet_nodes *x);
 // The queue element's function (main thread).
 void artnet_nodes_deliver(t_artnet_nodes *x);
+// The refused polls' queue element (main thread).
+void artnet_nodes_refusals(t_artnet_nodes *x);
 
 // Starts or stops `auto` polling; the first poll goes out at once.
 void artnet_nodes_set_auto(t_artnet_nodes *x, bool on);

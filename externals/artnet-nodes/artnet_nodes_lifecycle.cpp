@@ -67,7 +67,7 @@ public:
 };
 
 auto members(t_artnet_nodes *x) {
-    return std::tie(x->store, x->link, x->mutex, x->delivery);
+    return std::tie(x->store, x->link, x->mutex, x->delivery, x->refusals);
 }
 
 bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
@@ -88,6 +88,7 @@ bool setUp(t_artnet_nodes *x, long argc, t_atom *argv) {
                                            {"timeout", static_cast<int>(ARTNET_NODES_DEFAULT_TIMEOUT_MS)}});
     attr_args_process(x, static_cast<short>(argc), argv);
     if (!zelexternals::connectToEngine<ReplyListener>(&x->header, x->store, x->link)) return false;
+    x->refusals.open<artnet_nodes_refusals>(x, *x->link);
     x->ready = true;
     if (x->auto_poll) artnet_nodes_set_auto(x, true);
     return true;
@@ -103,6 +104,7 @@ void artnet_nodes_free(t_artnet_nodes *x) {
     zelexternals::stopClocks(x, x->gatherClock, x->pollClock);
     zelexternals::freeClock(x->gatherClock);
     zelexternals::freeClock(x->pollClock);
+    x->refusals.close(x->link.get());
     // The clocks, which set it, are gone.
     zelexternals::closeListeningBox(x);
     zelexternals::destroyMembers(members(x));

@@ -58,7 +58,7 @@ void putOut(t_artnet_nodes *x, const Line &line) {
 }
 
 void poll(t_artnet_nodes *x, const zelartnet::Destination &to) {
-    zelartnet::sendArtPoll(x->link->core(), to);
+    x->link->sendArtPoll(to);
 }
 
 // With the lock held: 2500 to 3000 ms, a different spread for every box.
@@ -131,6 +131,10 @@ void artnet_nodes_deliver(t_artnet_nodes *x) {
         }
         for (const Line &line : lines) putOut(x, line);
     });
+}
+
+void artnet_nodes_refusals(t_artnet_nodes *x) {
+    if (x->link) x->refusals.report(&x->header, *x->link);
 }
 
 void artnet_nodes_set_auto(t_artnet_nodes *x, bool on) {

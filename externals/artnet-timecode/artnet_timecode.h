@@ -15,7 +15,9 @@
 #include "destination_settings.h"
 #include "engine_connection.h"
 #include "max_api.h"
+#include "refused_sends.h"
 #include "timecode_frames.h"
+#include "timecode_sources.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +50,15 @@ struct t_artnet_timecode {
     TimecodeGenerator generator;
     void *timeOutlet;    // left: hours minutes seconds frames
     void *typeOutlet;    // middle: film, ebu, df or smpte
-    void *sourceOutlet;  // right: <ip> <stream>
+    void *sourceOutlet;  // right: source <ip> <stream>, source_overflow <count>
+    // Which frames the deliveries put out with their source line, and the
+    // clock that wakes a delivery to say how many new senders a second held
+    // back, should no frame come by itself. Main thread.
+    zelartnet_timecode::SourceAnnouncements sources;
+    t_clock *overflowClock;
+    // Says on the console when the system refuses the box's sends, and when
+    // they go out again.
+    zelexternals::RefusedSends refusals;
 
     // Attribute values, as the inspector reads them.
     t_atom_long type;
@@ -66,6 +76,10 @@ void artnet_timecode_register_messages(t_class *c);
 void artnet_timecode_tick(t_artnet_timecode *x);
 // The queue element's function (main thread).
 void artnet_timecode_deliver(t_artnet_timecode *x);
+// The overflow clock's function (scheduler thread): asks for a delivery.
+void artnet_timecode_overflow_due(t_artnet_timecode *x);
+// The refused sends' queue element (main thread).
+void artnet_timecode_refusals(t_artnet_timecode *x);
 
 // With the lock held: the type changed from `before`; a running generator goes
 // on from the time it was about to send, in the new type's frames.

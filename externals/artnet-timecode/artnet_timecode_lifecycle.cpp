@@ -34,7 +34,7 @@ public:
 };
 
 auto members(t_artnet_timecode *x) {
-    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator);
+    return std::tie(x->store, x->link, x->mutex, x->delivery, x->generator, x->sources, x->refusals);
 }
 
 bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
@@ -43,6 +43,8 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
     x->typeOutlet = outlet_new(x, nullptr);
     x->timeOutlet = outlet_new(x, nullptr);
     x->runClock = static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_timecode_tick>()));
+    x->overflowClock =
+        static_cast<t_clock *>(clock_new(x, zelexternals::asMethod<artnet_timecode_overflow_due>()));
     x->delivery.open<artnet_timecode_deliver>(x);
 
     if (!zelexternals::makeStore(&x->header, "timecode store", x->store)) return false;
@@ -53,7 +55,9 @@ bool setUp(t_artnet_timecode *x, long argc, t_atom *argv) {
                                            {"unicast", 0},
                                            {"unicast_ip", "127.0.0.1"},
                                            {"alt_broadcast_ip", 0}});
-    return zelexternals::startListening<TimecodeListener>(x, argc, argv);
+    if (!zelexternals::startListening<TimecodeListener>(x, argc, argv)) return false;
+    x->refusals.open<artnet_timecode_refusals>(x, *x->link);
+    return true;
 }
 
 }  // namespace
@@ -63,9 +67,12 @@ void *artnet_timecode_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void artnet_timecode_free(t_artnet_timecode *x) {
-    zelexternals::stopClocks(x, x->runClock);
+    zelexternals::stopClocks(x, x->runClock, x->overflowClock);
     zelexternals::freeClock(x->runClock);
+    // Before the queue element, which its function sets.
+    zelexternals::freeClock(x->overflowClock);
     zelexternals::stopWaking(x);
+    x->refusals.close(x->link.get());
     zelexternals::closeListeningBox(x);
     zelexternals::destroyMembers(members(x));
 }

@@ -16,6 +16,7 @@
 
 #include "timecode_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -43,7 +44,7 @@ zelartnet::TimecodeFrame outgoing(const t_artnet_timecode *x, const Timecode &ti
 }
 
 void send(t_artnet_timecode *x, const zelartnet::TimecodeFrame &frame, const zelartnet::Destination &to) {
-    zelartnet::sendArtTimecode(x->link->core(), frame, to);
+    x->link->sendArtTimecode(frame, to);
 }
 
 // Four whole numbers that make a time of the box's type, or false with one
@@ -158,7 +159,7 @@ void artnet_timecode_assist(t_artnet_timecode *, void *, long m, long a, char *s
     if (m == 2) {
         text = a == 0   ? "hours minutes seconds frames of the ArtTimeCode received"
                : a == 1 ? "its type: film, ebu, df or smpte"
-                        : "its source: <ip> <stream>";
+                        : "its source: <ip> <stream>, source_overflow <count>";
     }
     std::snprintf(s, 512, "%s", text);
 }
@@ -218,15 +219,30 @@ void artnet_timecode_tick(t_artnet_timecode *x) {
 
 void artnet_timecode_deliver(t_artnet_timecode *x) {
     x->delivery.run([x] {
+        const double now = static_cast<double>(gettime());
+        // The senders a second that is over held back, before anything newer.
+        if (const std::uint64_t held = x->sources.takeHeldBack(now)) {
+            t_atom count;
+            atom_setlong(&count, static_cast<t_atom_long>(held));
+            zelexternals::putAnything(x->sourceOutlet, "source_overflow", &count, 1);
+        }
         zelartnet_timecode::ReceivedTimecode t;
-        if (!x->store->take(&t)) return;
+        const bool taken = x->store->take(&t);
+        // Only an admitted sender's address becomes a symbol.
+        const bool announced = taken && x->sources.announce(t.address, now);
+        if (x->sources.holdsBack()) {
+            clock_fdelay(x->overflowClock, std::max(0.0, x->sources.secondEndsAt() - now));
+        }
+        if (!taken) return;
         const zelartnet::TimecodeFrame &f = t.frame;
         // Right to left, as Max's objects do: the source and the type are in
         // place when the time arrives.
-        t_atom source[2];
-        atom_setsym(&source[0], zelexternals::addressSymbol(t.address));
-        atom_setlong(&source[1], f.streamId);
-        zelexternals::putAnything(x->sourceOutlet, "source", source, 2);
+        if (announced) {
+            t_atom source[2];
+            atom_setsym(&source[0], zelexternals::addressSymbol(t.address));
+            atom_setlong(&source[1], f.streamId);
+            zelexternals::putAnything(x->sourceOutlet, "source", source, 2);
+        }
         if (f.type <= 3) {
             zelexternals::putAnything(
                 x->typeOutlet, zelartnet_timecode::typeName(static_cast<TimecodeType>(f.type)), nullptr, 0);
@@ -239,6 +255,14 @@ void artnet_timecode_deliver(t_artnet_timecode *x) {
         zelexternals::setLongs(time, fields, 4);
         zelexternals::putList(x->timeOutlet, time, 4);
     });
+}
+
+void artnet_timecode_overflow_due(t_artnet_timecode *x) {
+    x->delivery.ask();
+}
+
+void artnet_timecode_refusals(t_artnet_timecode *x) {
+    if (x->link) x->refusals.report(&x->header, *x->link);
 }
 
 void artnet_timecode_register_messages(t_class *c) {

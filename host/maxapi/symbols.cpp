@@ -25,6 +25,11 @@ public:
         return sym;
     }
 
+    std::size_t size() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return table_.size();
+    }
+
 private:
     std::mutex mu_;
     std::unordered_map<std::string, t_symbol *> table_;
@@ -36,6 +41,14 @@ SymbolTable &symbols() {
 }
 
 }  // namespace
+
+namespace maxhost {
+
+std::size_t Host::symbol_count() const {
+    return symbols().size();
+}
+
+}  // namespace maxhost
 
 extern "C" {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include <maxhost/host.h>
 
@@ -108,6 +109,22 @@ TEST(Atoms, AtomAllocGivesAtLeastOneAtomOrKeepsTheCallers) {
     EXPECT_EQ(alloc, 1);
     sysmem_freeptr(mine);
     sysmem_freeptr(av);
+}
+
+// Every name gensym has not seen makes one symbol more, for good: a second
+// gensym of it, and a reset between tests, change nothing.
+TEST(Atoms, SymbolCountGrowsByOneForEachNewNameAndNeverShrinks) {
+    maxhost::Host &host = maxhost::Host::instance();
+    const std::size_t before = host.symbol_count();
+    t_symbol *first = gensym("symbol count: first");
+    EXPECT_EQ(host.symbol_count(), before + 1);
+    EXPECT_EQ(gensym("symbol count: first"), first);
+    EXPECT_EQ(host.symbol_count(), before + 1);
+    gensym("symbol count: second");
+    EXPECT_EQ(host.symbol_count(), before + 2);
+    host.reset();
+    EXPECT_EQ(host.symbol_count(), before + 2);
+    EXPECT_EQ(gensym("symbol count: second")->s_name, std::string("symbol count: second"));
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ ArtNetCore::~ArtNetCore() {
     thread_ = std::thread();
     inputListeners_.clear();
     controllers_.clear();
+    healthWakes_.clear();
 }
 
 void ArtNetCore::run() {
@@ -111,12 +112,21 @@ void ArtNetCore::sendHealthChanged() {
     for (const std::weak_ptr<Controller>& entry : controllers_) {
         if (const std::shared_ptr<Controller> controller = entry.lock()) controller->healthChanged();
     }
+    for (const std::weak_ptr<HealthWake>& entry : healthWakes_) {
+        if (const std::shared_ptr<HealthWake> wake = entry.lock()) wake->run();
+    }
 }
 
 void ArtNetCore::removeExpired() {
     std::lock_guard<std::mutex> lock(mutex_);
     dropExpired(controllers_);
     dropExpired(inputListeners_);
+    dropExpired(healthWakes_);
+}
+
+void ArtNetCore::addHealthWake(std::weak_ptr<HealthWake> wake) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    healthWakes_.push_back(std::move(wake));
 }
 
 void ArtNetCore::addInputListener(std::weak_ptr<InputListener> listener) {

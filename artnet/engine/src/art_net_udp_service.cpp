@@ -288,8 +288,30 @@ bool ArtNetUdpService::noteOutcome(const udp::endpoint& target, int error, const
     }
     ++entry->health.failures;
     entry->health.recovered = false;
+    entry->health.errorCode = error;
     if (entry->health.error != text) entry->health.error = text;
     return true;
+}
+
+void ArtNetUdpService::followMove(const udp::endpoint& from, const udp::endpoint& to) {
+    if (!anyHealthEntry_.load(std::memory_order_relaxed) || from == to) return;
+    std::lock_guard<std::mutex> lock(healthMutex_);
+    const auto entryOf = [&](const udp::endpoint& target) {
+        return std::find_if(healthEntries_.begin(), healthEntries_.end(),
+                            [&](const HealthEntry& e) { return e.target == target; });
+    };
+    const auto left = entryOf(from);
+    if (left == healthEntries_.end() || left->health.failures == 0 || left->health.recovered) return;
+    const auto arrived = entryOf(to);
+    if (arrived == healthEntries_.end()) {
+        // An entry with no refusal, which the next datagram out marks recovered.
+        if (healthEntries_.size() >= healthDestinations) healthEntries_.pop_back();
+        healthEntries_.insert(healthEntries_.begin(), HealthEntry{to, DestinationHealth{}});
+    } else if (arrived->health.failures == 0) {
+        // Watched before for another sender: the next datagram out tells again.
+        arrived->health.recovered = false;
+    }
+    // One that refused has its own refusals and recoveries to tell.
 }
 
 void ArtNetUdpService::healthChanged() {
@@ -307,6 +329,17 @@ ArtNetUdpService::DestinationHealth ArtNetUdpService::health(const udp::endpoint
         if (e.target == target) return e.health;
     }
     return DestinationHealth{};
+}
+
+SendHealth ArtNetUdpService::sendHealth(const udp::endpoint& target) const {
+    const DestinationHealth h = health(target);
+    SendHealth out;
+    out.destination = target.address().to_string();
+    out.failures = h.failures;
+    out.error = h.error;
+    out.errorCode = h.errorCode;
+    out.recovered = h.recovered;
+    return out;
 }
 
 void ArtNetUdpService::setHealthHandler(std::function<void()> handler) {

@@ -17,6 +17,10 @@ namespace zelartnet {
 
 namespace {
 
+boost::asio::ip::udp::endpoint endpointOf(std::uint32_t address, std::uint16_t port) {
+    return boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(address), port);
+}
+
 // Sequence runs 1..255 and wraps to 1: 0 means "not sequenced" in Art-Net.
 std::uint8_t following(std::uint8_t sequence) {
     return sequence >= 255 ? std::uint8_t{1} : static_cast<std::uint8_t>(sequence + 1);
@@ -69,6 +73,8 @@ Controller::SendReport Controller::send(const std::uint8_t* data, std::size_t le
         SequenceMemory& memory = SequenceMemory::process();
         const Stream stream{target.address().to_v4().to_uint(), target.port(), window.first(), addressable};
         if (addressable > 0 && !(stream == lastStream_)) {
+            if (lastStream_.port != 0)
+                service.followMove(endpointOf(lastStream_.address, lastStream_.port), target);
             const std::uint8_t last = memory.lastSent(stream.address, stream.port, window);
             if (last != 0) sequenceNumber = following(last);
             lastStream_ = stream;
@@ -143,26 +149,8 @@ std::uint32_t Controller::syncDestination(std::uint32_t unicastTarget) {
 }
 
 Controller::SendHealth Controller::sendHealth() const {
-    SendHealth health;
-    if (lastStream_.port == 0) return health;
-    health.destination = Ipv4Address(lastStream_.address).toString();
-    const ArtNetUdpService::DestinationHealth h = core->udpService().health(
-        boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(lastStream_.address), lastStream_.port));
-    health.failures = h.failures;
-    health.error = h.error;
-    health.recovered = h.recovered;
-    return health;
-}
-
-void Controller::setHealthWake(HealthWake wake, void* argument) {
-    std::lock_guard<std::mutex> lock(wakeMutex_);
-    wake_ = wake;
-    wakeArgument_ = argument;
-}
-
-void Controller::healthChanged() {
-    std::lock_guard<std::mutex> lock(wakeMutex_);
-    if (wake_) wake_(wakeArgument_);
+    if (lastStream_.port == 0) return SendHealth{};
+    return core->udpService().sendHealth(endpointOf(lastStream_.address, lastStream_.port));
 }
 
 }  // namespace zelartnet

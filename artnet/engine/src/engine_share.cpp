@@ -44,7 +44,9 @@ EngineShare joinEngine(std::string& error) {
 }
 
 ListenerShare::ListenerShare(std::shared_ptr<ArtNetCore> core, std::shared_ptr<InputListener> listener)
-    : core_(std::move(core)), listener_(std::move(listener)) {}
+    : core_(std::move(core)), listener_(std::move(listener)), healthWake_(std::make_shared<HealthWake>()) {
+    core_->addHealthWake(healthWake_);
+}
 
 std::unique_ptr<ListenerShare> ListenerShare::join(std::shared_ptr<InputListener> listener,
                                                    std::string& error) {
@@ -60,6 +62,7 @@ std::unique_ptr<ListenerShare> ListenerShare::join(std::shared_ptr<InputListener
 }
 
 ListenerShare::~ListenerShare() {
+    healthWake_.reset();
     listener_.reset();
     std::shared_ptr<Controller> none;
     leaveEngine(core_, none);
@@ -80,20 +83,35 @@ boost::asio::ip::udp::endpoint endpointOf(const ArtNetUdpService& service, const
                              : service.broadcastEndpoint();
 }
 
+boost::asio::ip::udp::endpoint endpointOf(std::uint32_t address) {
+    return boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4(address), ArtNetUdpService::artNetPort);
+}
+
 }  // namespace
 
-void sendArtPoll(ArtNetCore& core, const Destination& to) {
-    core.throwIfSendFails();
-    ArtNetUdpService& service = core.udpService();
+template <typename Datagram>
+void ListenerShare::send(const Datagram& packet, const Destination& to) {
+    core_->throwIfSendFails();
+    ArtNetUdpService& service = core_->udpService();
+    const boost::asio::ip::udp::endpoint target = endpointOf(service, to);
+    // Under the lock up to the queue, so that the last destination noted is
+    // that of the last datagram queued when the main and the scheduler thread
+    // send at once.
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (sent_) service.followMove(endpointOf(lastAddress_), target);
+    sent_ = true;
+    lastAddress_ = target.address().to_v4().to_uint();
+    service.send(packet, target);
+}
+
+void ListenerShare::sendArtPoll(const Destination& to) {
     PacketArtPoll poll;
     poll.talkToMe = 0;
     poll.priority = 0;
-    service.send(poll, endpointOf(service, to));
+    send(poll, to);
 }
 
-void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, const Destination& to) {
-    core.throwIfSendFails();
-    ArtNetUdpService& service = core.udpService();
+void ListenerShare::sendArtTimecode(const TimecodeFrame& frame, const Destination& to) {
     PacketArtTimecode packet;
     packet.hours = frame.hours;
     packet.minutes = frame.minutes;
@@ -101,7 +119,17 @@ void sendArtTimecode(ArtNetCore& core, const TimecodeFrame& frame, const Destina
     packet.frames = frame.frames;
     packet.type = frame.type;
     packet.streamId = frame.streamId;
-    service.send(packet, endpointOf(service, to));
+    send(packet, to);
+}
+
+SendHealth ListenerShare::sendHealth() const {
+    std::uint32_t address = 0;
+    {
+        std::lock_guard<std::mutex> lock(sendMutex_);
+        if (!sent_) return SendHealth{};
+        address = lastAddress_;
+    }
+    return core_->udpService().sendHealth(endpointOf(address));
 }
 
 void leaveEngine(std::shared_ptr<ArtNetCore>& core, std::shared_ptr<Controller>& controller) {

@@ -152,5 +152,65 @@ TEST_F(ReceiveTest, AnArtTimeCodeBelowVersion14IsNotPutOut) {
     }
 }
 
+// Forty new senders in one second of host time, one frame each: every frame
+// goes out, the first ten with their source line, the other thirty without;
+// only those ten addresses become symbols, which Max would keep for good.
+// Once the second is over, one source_overflow line counts the thirty; a sender
+// the box knows keeps its source line with every frame, and one held back is
+// announced in a later second.
+TEST_F(ReceiveTest, NewSendersAreAnnouncedAtMostTenASecondAndKnownOnesWithEveryFrame) {
+    if (zelartnet::testkit::underWine()) {
+        GTEST_SKIP() << "under Wine every datagram on loopback comes from 127.0.0.1";
+    }
+    Box &box = create("zel.artnet.timecode");
+    EngineWatch engine;
+    int sent = 0;
+    const auto sendFrom = [&](const std::string &address, unsigned frame) {
+        RawSocket socket;
+        socket.bind(address.c_str(), 0);
+        socket.sendTo(timecodeDatagram(1, 0, 0, frame, 3), "127.0.0.1");
+        ASSERT_TRUE(engine.counter->waitFor(++sent));
+        host().run_deferred();
+    };
+    const auto sender = [](int n) { return "127.0.9." + std::to_string(n); };
+    const auto frameOut = [](const std::string &source, unsigned frame) {
+        std::vector<std::string> lines;
+        if (!source.empty()) lines.push_back("2 source " + source + " 0");
+        lines.push_back("1 smpte");
+        lines.push_back("0 list 1 0 0 " + std::to_string(frame));
+        return lines;
+    };
+    // One frame first, so that the lines' own symbols exist, in a second of
+    // its own.
+    sendFrom(peerAddress, 0);
+    host().advance(1000);
+    box.clear_events();
+    const std::size_t symbols = host().symbol_count();
+
+    std::vector<std::string> wanted;
+    for (int n = 1; n <= 40; ++n) {
+        sendFrom(sender(n), static_cast<unsigned>(n % 30));
+        const std::vector<std::string> frame = frameOut(n <= 10 ? sender(n) : "", n % 30);
+        wanted.insert(wanted.end(), frame.begin(), frame.end());
+    }
+    EXPECT_EQ(texts(box), wanted);
+    EXPECT_EQ(host().symbol_count(), symbols + 10);
+    box.clear_events();
+
+    // The second ends: the overflow clock wakes a delivery with nothing else to say.
+    host().advance(1000);
+    EXPECT_EQ(texts(box), std::vector<std::string>{"2 source_overflow 30"});
+    box.clear_events();
+    sendFrom(sender(1), 1);
+    sendFrom(sender(25), 2);
+    sendFrom(sender(1), 3);
+    wanted = frameOut(sender(1), 1);
+    for (const auto &frame : {frameOut(sender(25), 2), frameOut(sender(1), 3)}) {
+        wanted.insert(wanted.end(), frame.begin(), frame.end());
+    }
+    EXPECT_EQ(texts(box), wanted);
+    for (const maxhost::OutletEvent &e : box.events()) EXPECT_TRUE(e.on_main) << e.text();
+}
+
 }  // namespace
 }  // namespace timecode_test

@@ -347,6 +347,13 @@ public:
     // Number of armed clocks.
     std::size_t pending_clocks() const;
 
+    // --- symbols
+    // How many symbols gensym has made in this process. Max, like this host,
+    // never frees one, so what an external turns into symbols stays for the
+    // life of the process: a test counts them to see that an external does not
+    // make them from what the network sends without bound. reset() keeps them.
+    std::size_t symbol_count() const;
+
     // --- quitting
     // Stops the scheduler thread, as Max does when it quits: no clock fires after
     // it. Call it from the main thread before the process ends; does nothing when

@@ -64,10 +64,15 @@ public:
     // and the monitor tool; the controller box sends only and registers none.
     void addInputListener(std::weak_ptr<InputListener> listener);
 
+    // Registers a wake weakly, for an owner that sends other than through a
+    // Controller (a ListenerShare): it runs with the Controllers' wakes
+    // whenever a destination's health changes, until it expires.
+    void addHealthWake(std::weak_ptr<HealthWake> wake);
+
     // For tests of the boxes, which must survive an engine that throws: the
-    // next `count` sends that boxes ask for (Controller::send, sendArtPoll)
-    // throw std::bad_alloc, as a full process would, before they change
-    // anything. Only test programs call this; nothing a patch or the network
+    // next `count` sends that boxes ask for (Controller::send and the sends of
+    // ListenerShare) throw std::bad_alloc, as a full process would, before they
+    // change anything. Only test programs call this; nothing a patch or the network
     // does arms it, and unarmed it costs one relaxed load per send.
     void failNextSends(std::uint32_t count) { failingSends_.store(count); }
     // Called first by those sends: throws while a failure is armed.
@@ -89,7 +94,8 @@ public:
 
 private:
     void run();
-    // Tells every Controller that a destination's health changed (I/O thread).
+    // Tells every Controller and health wake that a destination's health
+    // changed (I/O thread).
     void sendHealthChanged();
 
     // Answering ArtPoll (art_net_core_poll.cpp).
@@ -115,6 +121,7 @@ private:
     std::mutex mutex_;
     std::vector<std::weak_ptr<Controller>> controllers_;
     std::vector<std::weak_ptr<InputListener>> inputListeners_;
+    std::vector<std::weak_ptr<HealthWake>> healthWakes_;
     std::atomic<bool> stopRequested_{false};
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;

@@ -15,6 +15,7 @@
 // them.
 #pragma once
 
+#include "artnet/engine/send_health.h"
 #include "artnet/engine/send_queue.h"
 #include "artnet/wire/packet.h"
 
@@ -114,12 +115,26 @@ public:
     struct DestinationHealth {
         std::uint64_t failures = 0;  // datagrams the system refused
         std::string error;           // its words for the last refusal
+        int errorCode = 0;           // its number for it
         bool recovered = false;      // a datagram went out after that refusal
     };
     // All zero for a destination that never had a refusal (or none among the
-    // `healthDestinations` most recent ones to have one). Thread-safe.
+    // `healthDestinations` most recent ones to have one), unless followMove
+    // watches it. Thread-safe.
     DestinationHealth health(const boost::asio::ip::udp::endpoint& target) const;
+    // The same as a box reads it, with the destination's address as text.
+    SendHealth sendHealth(const boost::asio::ip::udp::endpoint& target) const;
     static constexpr std::size_t healthDestinations = 64;
+
+    // A sender whose datagrams go to `to` from now on, no longer to `from`.
+    // While `from` refuses them, the first datagram that goes out to `to`
+    // counts as a recovery there, though `to` never refused one, and runs the
+    // health handler: so the sender's owner, who said that its sends were
+    // refused, learns that they go out again; `to` is watched so until it
+    // refuses itself. A `to` that refused has its own refusals and recoveries
+    // to tell, and stays as it is. Costs nothing while no destination has
+    // refused. Thread-safe; call it before sending to `to`.
+    void followMove(const boost::asio::ip::udp::endpoint& from, const boost::asio::ip::udp::endpoint& to);
 
     // Called on the I/O thread after a burst in which a destination had a
     // refusal, or its first datagram out after one. Set it before sending.

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "artnet/engine/ipv4_address.h"
+#include "artnet/engine/send_health.h"
 #include "artnet/wire/port_address.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace zelartnet {
@@ -89,13 +89,12 @@ public:
     SendReport send(const std::uint8_t* data, std::size_t length);
 
     // What the system said to the datagrams for the destination of the last
-    // output; the owner's thread, like `send`.
-    struct SendHealth {
-        std::string destination;     // "2.255.255.255"; empty before the first output
-        std::uint64_t failures = 0;  // datagrams it refused, over the engine's life
-        std::string error;           // its words for the last refusal
-        bool recovered = false;      // a datagram went out there after that refusal
-    };
+    // output (send_health.h; empty before the first output); the owner's
+    // thread, like `send`. An output to another destination than the last
+    // one, while that one refuses, has the engine watch the new one
+    // (ArtNetUdpService::followMove), so that the owner hears when its outputs
+    // go out again.
+    using SendHealth = zelartnet::SendHealth;
     SendHealth sendHealth() const;
 
     // `wake(argument)` runs on the engine's I/O thread whenever a destination
@@ -103,10 +102,10 @@ public:
     // reads sendHealth on its own thread (a Max box sets a queue element).
     // Thread-safe; once a call with a null `wake` returns, no wake is running
     // or will start.
-    using HealthWake = void (*)(void*);
-    void setHealthWake(HealthWake wake, void* argument);
+    using HealthWake = zelartnet::HealthWake::Function;
+    void setHealthWake(HealthWake wake, void* argument) { healthWake_.set(wake, argument); }
     // Called by the engine on its I/O thread.
-    void healthChanged();
+    void healthChanged() { healthWake_.run(); }
 
 private:
     // The announced window, lock-free: its first Port-Address in the high 32
@@ -134,9 +133,7 @@ private:
     std::int64_t syncCheckedAt_ = 0;  // steady clock, ns; 0: never
     std::uint32_t syncDestination(std::uint32_t unicastTarget);
 
-    std::mutex wakeMutex_;
-    HealthWake wake_ = nullptr;
-    void* wakeArgument_ = nullptr;
+    zelartnet::HealthWake healthWake_;
 };
 
 }  // namespace zelartnet

@@ -1,15 +1,17 @@
-// How many `source` lines a zel.artnet.in box puts out: at most linesPerSecond
-// in each second, the second counted from the first line of it. A flood of
-// senders (spoofed addresses cost an attacker nothing) would otherwise become a
-// flood of messages into the patch. Senders beyond the budget are not announced;
-// once their second is over, the box says how many there were, in one line.
+// How many new senders a box announces with `source` lines (zel.artnet.in,
+// zel.artnet.timecode): at most linesPerSecond in each second, the second
+// counted from the first of them. A flood of senders (spoofed addresses cost an
+// attacker nothing) would otherwise become a flood of messages into the patch,
+// and a symbol for each address, which Max keeps for the life of the process.
+// Senders beyond the budget are not announced; once their second is over, the
+// box says how many there were, in one `source_overflow` line.
 //
 // Pure bookkeeping in host time (milliseconds); used only on the main thread.
 #pragma once
 
 #include <cstdint>
 
-namespace zelartnet_in {
+namespace zelexternals {
 
 class AnnouncementBudget {
 public:
@@ -52,4 +54,4 @@ private:
     std::uint64_t heldBack_ = 0;
 };
 
-}  // namespace zelartnet_in
+}  // namespace zelexternals
