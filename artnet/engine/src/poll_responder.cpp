@@ -1,25 +1,16 @@
 #include "artnet/engine/poll_responder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 
 namespace zelartnet {
 
 bool PollResponder::placedBefore(const Waiting &a, const Waiting &b) {
-    return std::tie(a.pace, a.lastAnswered, a.due) < std::tie(b.pace, b.lastAnswered, b.due);
+    return std::tie(a.place, a.rank, a.due) < std::tie(b.place, b.rank, b.due);
 }
 
-void PollResponder::refill(Clock::time_point now) {
-    if (!started_) {
-        started_ = true;
-        refilled_ = now;
-    }
-    const double elapsed = std::chrono::duration<double>(now - refilled_).count();
-    if (elapsed > 0) {
-        tokens_ = std::min<double>(pollsPerSecond, tokens_ + elapsed * pollsPerSecond);
-        refilled_ = now;
-    }
+PollResponder::Clock::time_point PollResponder::nextTurn() const {
+    return lastAnswer_ == Clock::time_point::min() ? lastAnswer_ : lastAnswer_ + spacing;
 }
 
 void PollResponder::left(const Waiting &poll) {
@@ -43,19 +34,10 @@ void PollResponder::giveUpExpired(Clock::time_point now) {
     waiting_.resize(kept);
 }
 
-void PollResponder::remember(std::list<std::uint64_t> &order, std::size_t limit) {
-    while (order.size() > limit) {
-        const std::uint64_t oldest = order.back();
-        Sender &sender = senders_.at(oldest);
-        if (&order == &answeredOrder_) {
-            // Back among the others, where it is forgotten in its turn.
-            newOrder_.splice(newOrder_.begin(), answeredOrder_, sender.place);
-            sender.answered = false;
-            remember(newOrder_, maxNewSenders);
-        } else {
-            order.pop_back();
-            senders_.erase(oldest);
-        }
+void PollResponder::forgetOthers() {
+    while (others_.size() > maxNewSenders) {
+        senders_.erase(others_.back());
+        others_.pop_back();
     }
 }
 
@@ -63,16 +45,38 @@ PollResponder::Sender &PollResponder::heard(const Poller &poller) {
     const std::uint64_t k = key(poller);
     auto found = senders_.find(k);
     if (found == senders_.end()) {
-        newOrder_.push_front(k);
+        others_.push_front(k);
         found = senders_.emplace(k, Sender{}).first;
-        found->second.place = newOrder_.begin();
-        remember(newOrder_, maxNewSenders);
-        return senders_.at(k);
+        found->second.entry = others_.begin();
+        Sender &sender = found->second;
+        forgetOthers();
+        return sender;
     }
     Sender &sender = found->second;
-    std::list<std::uint64_t> &order = sender.answered ? answeredOrder_ : newOrder_;
-    order.splice(order.begin(), order, sender.place);
+    // The established keep the order of their answers, which polls cannot change.
+    if (!sender.established) others_.splice(others_.begin(), others_, sender.entry);
     return sender;
+}
+
+void PollResponder::answered(Sender &sender, Clock::time_point now) {
+    sender.waiting = false;
+    sender.lastAnswered = now;
+    if (sender.established) {
+        established_.splice(established_.begin(), established_, sender.entry);
+        return;
+    }
+    established_.splice(established_.begin(), others_, sender.entry);
+    sender.established = true;
+    sender.establishedAs = nextEstablished_++;
+    if (established_.size() <= maxEstablished) return;
+    // The one answered least recently goes back among the others, where it is
+    // forgotten in its turn; if it polls again, it comes after every
+    // established sender.
+    const std::uint64_t oldest = established_.back();
+    Sender &demoted = senders_.at(oldest);
+    others_.splice(others_.begin(), established_, demoted.entry);
+    demoted.established = false;
+    forgetOthers();
 }
 
 bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Clock::duration delay,
@@ -85,13 +89,27 @@ bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Cl
     Waiting poll;
     poll.poller = poller;
     poll.due = now + std::clamp<Clock::duration>(delay, Clock::duration::zero(), maxDelay);
-    poll.pace = !known                                      ? Pace::first
-                : now - sender.lastPoll >= ordinaryInterval ? Pace::ordinary
-                                                            : Pace::fast;
-    poll.lastAnswered = sender.lastAnswered;
+    if (!known) {
+        poll.place = Place::first;
+    } else if (now - sender.lastPoll < ordinaryInterval) {
+        poll.place = Place::fast;
+    } else {
+        poll.place = sender.established ? Place::established : Place::ordinary;
+    }
+    poll.rank = poll.place == Place::established ? sender.establishedAs
+                                                 : sender.lastAnswered.time_since_epoch().count();
     sender.lastPoll = now;
 
     if (sender.waiting) {
+        // Its waiting poll now places as the sender polls.
+        if (poll.place == Place::fast) {
+            for (Waiting &w : waiting_) {
+                if (key(w.poller) != key(poller)) continue;
+                w.place = Place::fast;
+                w.rank = poll.rank;
+                break;
+            }
+        }
         ++absorbed_;
         return false;
     }
@@ -109,9 +127,9 @@ bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Cl
     }
     sender.waiting = true;
     firstExpiry_ = std::min(firstExpiry_, poll.due + maxWait);
-    // While due polls wait for the bucket, nothing can be answered before the
+    // While due polls wait for their turn, nothing can be answered before the
     // time already set.
-    if (!waitingForBucket_ && poll.due < next_) {
+    if (!waitingForTurn_ && poll.due < next_) {
         next_ = poll.due;
         if (wake) *wake = true;
     }
@@ -120,44 +138,31 @@ bool PollResponder::pollReceived(const Poller &poller, Clock::time_point now, Cl
 
 std::vector<PollResponder::Poller> PollResponder::takeDue(Clock::time_point now, Clock::time_point *next) {
     std::lock_guard<std::mutex> lock(mutex_);
-    refill(now);
     giveUpExpired(now);
     // Due polls first, best-placed first; the rest by due time.
     const auto dueEnd =
         std::partition(waiting_.begin(), waiting_.end(), [&](const Waiting &w) { return w.due <= now; });
     std::sort(waiting_.begin(), dueEnd, placedBefore);
-    std::vector<Poller> answered;
+    std::vector<Poller> answers;
     auto it = waiting_.begin();
-    for (; it != dueEnd && tokens_ >= 1.0; ++it) {
-        tokens_ -= 1.0;
-        answered.push_back(it->poller);
-        auto found = senders_.find(key(it->poller));
-        if (found == senders_.end()) continue;
-        Sender &sender = found->second;
-        sender.waiting = false;
-        sender.lastAnswered = now;
-        if (!sender.answered) {
-            answeredOrder_.splice(answeredOrder_.begin(), newOrder_, sender.place);
-            sender.answered = true;
-            remember(answeredOrder_, maxAnsweredSenders);
-        }
+    for (; it != dueEnd && nextTurn() <= now; ++it) {
+        lastAnswer_ = now;
+        answers.push_back(it->poller);
+        const auto found = senders_.find(key(it->poller));
+        if (found != senders_.end()) answered(found->second, now);
     }
     const bool stillDue = it != dueEnd;
     waiting_.erase(waiting_.begin(), it);
-    waitingForBucket_ = stillDue;
+    waitingForTurn_ = stillDue;
 
     if (stillDue) {
-        // The bucket is empty: the next reply is possible when it holds one again.
-        // A microsecond more, so that rounding never finds it a hair short.
-        const double missing = std::max(0.0, 1.0 - tokens_);
-        next_ = now + std::chrono::microseconds(
-                          static_cast<long long>(std::ceil(missing * 1e6 / pollsPerSecond)) + 1);
+        next_ = nextTurn();
     } else {
         next_ = Clock::time_point::max();
         for (const Waiting &w : waiting_) next_ = std::min(next_, w.due);
     }
     if (next) *next = next_;
-    return answered;
+    return answers;
 }
 
 std::uint64_t PollResponder::absorbed() const {

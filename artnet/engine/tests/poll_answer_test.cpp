@@ -1,8 +1,10 @@
 // The engine answering ArtPoll on the loopback: what a poller at 127.0.0.2
 // receives, read back by our decoder field by field; no answer to the engine's
 // own polls; a flood of polls, which gets a bounded number of replies while
-// the boxes' output goes on unharmed; and a controller polling at an ordinary
-// rate, answered at every poll during a flood from thousands of addresses.
+// the boxes' output goes on unharmed, and never more than the limit in a
+// second as the pollers receive them; and a controller polling at an ordinary
+// rate, answered at every poll during a flood from thousands of addresses, also
+// when they too poll at an ordinary rate.
 #include "artnet/engine/art_net_core.h"
 #include "artnet/engine/controller.h"
 #include "artnet/wire/packet_art_poll.h"
@@ -26,6 +28,7 @@ struct Received {
     Bytes bytes;
     std::string sender;
     std::uint16_t port = 0;
+    std::chrono::nanoseconds stamp{};  // when the kernel took it in, on the system clock
 };
 
 // A peer at address:6454 that polls and records what comes back, with senders.
@@ -35,6 +38,7 @@ public:
         socket_.reuseAddress();
         const timeval tick{0, 20000};
         setOption(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, tick);
+        setOption(socket_.fd(), SOL_SOCKET, SO_TIMESTAMPNS, 1);
         socket_.bind(address, 6454);
         reader_ = std::thread([this] { read(); });
     }
@@ -62,14 +66,32 @@ private:
         while (!stop_) {
             std::uint8_t buffer[2048];
             sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t n = ::recvfrom(socket_.fd(), buffer, sizeof buffer, 0,
-                                         reinterpret_cast<sockaddr*>(&from), &length);
+            iovec vector{buffer, sizeof buffer};
+            union {
+                cmsghdr header;
+                unsigned char bytes[CMSG_SPACE(sizeof(timespec))];
+            } control{};
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &vector;
+            message.msg_iovlen = 1;
+            message.msg_control = control.bytes;
+            message.msg_controllen = sizeof control.bytes;
+            const ssize_t n = ::recvmsg(socket_.fd(), &message, 0);
             if (n < 0) continue;
+            timespec stamp{};
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                }
+            }
             char text[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
             std::lock_guard<std::mutex> lock(mutex_);
-            received_.push_back({Bytes(buffer, buffer + n), text, ntohs(from.sin_port)});
+            received_.push_back(
+                {Bytes(buffer, buffer + n), text, ntohs(from.sin_port),
+                 std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)});
             arrived_.notify_all();
         }
     }
@@ -244,6 +266,59 @@ TEST(PollAnswer, AFloodOfPollsGetsBoundedRepliesAndTheOutputGoesOnUnharmed) {
     }
 }
 
+// Thirty pollers: all at once, then each every 0.3 s for three seconds, 300
+// polls, ten times what may be answered. The replies as the pollers' kernels
+// stamp them: never more than ten in a second. The responder spaces its answers
+// exactly (see poll_reply_test); the way from it to the socket, through the
+// core and I/O threads, may hold one reply back against the tenth after it, by
+// a little on an idle machine, by more on a loaded one, and a quarter of a
+// second of that is allowed here.
+TEST(PollAnswer, TheRepliesOfABurstAndAStreamOfPollsNeverExceedTheLimitInASecond) {
+    auto core = zelartnet::ArtNetCore::instance();
+    auto controller = core->createController();
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int host = 10; host < 40; ++host) {
+        peers.push_back(std::make_unique<Peer>(("127.0.0." + std::to_string(host)).c_str()));
+    }
+    constexpr int rounds = 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        std::this_thread::sleep_until(start + round * 300ms);
+        for (auto& peer : peers) peer->poll();
+    }
+    const auto pollsIn = [&] { return core->udpService().statistics().delivered; };
+    ASSERT_TRUE(eventually([&] { return pollsIn() == peers.size() * rounds; }, 10s));
+    ASSERT_TRUE(
+        eventually([&] { return core->settledPollCount() + core->absorbedPollCount() == pollsIn(); }, 10s));
+    const std::uint64_t answered = core->settledPollCount();
+    // One reply per answer: nothing to announce fills more than one.
+    ASSERT_TRUE(eventually([&] {
+        std::size_t n = 0;
+        for (auto& peer : peers) n += peer->waitFor(0).size();
+        return n >= answered;
+    }));
+    std::vector<std::chrono::nanoseconds> stamps;
+    for (auto& peer : peers) {
+        for (const Received& r : peer->waitFor(0)) stamps.push_back(r.stamp);
+    }
+    ASSERT_EQ(stamps.size(), answered);
+    std::sort(stamps.begin(), stamps.end());
+    constexpr std::size_t limit = zelartnet::PollResponder::pollsPerSecond;
+    std::chrono::nanoseconds tightest = std::chrono::nanoseconds::max();
+    for (std::size_t i = 0; i + limit < stamps.size(); ++i) {
+        tightest = std::min(tightest, stamps[i + limit] - stamps[i]);
+    }
+    std::printf(
+        "%llu polls, %llu answered over %.2f s; the shortest time from a reply to the %zuth after it %.1f "
+        "ms\n",
+        static_cast<unsigned long long>(pollsIn()), static_cast<unsigned long long>(answered),
+        std::chrono::duration<double>(stamps.back() - stamps.front()).count(), limit,
+        std::chrono::duration<double, std::milli>(tightest).count());
+    // The limit was reached, more than twice over.
+    ASSERT_GE(answered, 2 * limit + 1);
+    EXPECT_GE(tightest.count(), std::chrono::nanoseconds(1s - 250ms).count());
+}
+
 // Sends ArtPoll from any of the loopback's addresses through one socket: the
 // source address of each datagram is chosen with IP_PKTINFO, so that thousands
 // of senders need no socket each.
@@ -334,6 +409,57 @@ TEST(PollAnswer, AControllerPollingEveryTwoAndAHalfSecondsIsAnsweredThroughAFloo
     EXPECT_EQ(answered, polls);
     // The flood was one, nearly all of it absorbed, and the limit held.
     EXPECT_GT(absorbed, flood.sent() / 2);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(core->settledPollCount(),
+              static_cast<std::uint64_t>(zelartnet::PollResponder::pollsPerSecond * (1 + seconds)));
+}
+
+// A lighting tool answered before a flood begins, and 25,000 spoofed addresses
+// that each poll every 2.5 s, as the tool does: 10,000 polls a second. Every
+// poll of the tool is answered within Art-Net's three seconds.
+TEST(PollAnswer, AControllerAnsweredBeforeAFloodOfOrdinaryPollersIsAnsweredThroughIt) {
+    auto core = zelartnet::ArtNetCore::instance();
+    auto controller = core->createController();
+    Peer peer("127.0.0.2");
+    peer.poll();
+    ASSERT_EQ(peer.waitFor(1, 3s).size(), 1u);
+
+    constexpr std::uint32_t addresses = 25000;
+    constexpr int pollsPerMillisecond = 10;
+    constexpr std::uint64_t mostPolls = 250000;
+    std::atomic<bool> stop{false};
+    PollFlood flood;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread flooder([&] {
+        auto tick = std::chrono::steady_clock::now();
+        std::uint32_t n = 0;
+        while (!stop && flood.sent() < mostPolls) {
+            for (int i = 0; i < pollsPerMillisecond; ++i) flood.pollFrom(0x7F010000u + n++ % addresses);
+            tick += 1ms;
+            std::this_thread::sleep_until(tick);
+        }
+    });
+    // Every address of the flood has polled twice: an ordinary poller too, and
+    // some of them answered.
+    ASSERT_TRUE(eventually([&] { return flood.sent() >= 2 * addresses; }, 20s));
+
+    constexpr int polls = 4;
+    int answered = 0;
+    for (int i = 0; i < polls; ++i) {
+        const auto polledAt = std::chrono::steady_clock::now();
+        peer.poll();
+        if (peer.waitFor(static_cast<std::size_t>(i) + 2, 3s).size() > static_cast<std::size_t>(i) + 1) {
+            ++answered;
+        }
+        std::this_thread::sleep_until(polledAt + 2500ms);
+    }
+    stop = true;
+    flooder.join();
+    std::printf("%llu polls flooded from %u addresses, %llu absorbed, %llu answered in all\n",
+                static_cast<unsigned long long>(flood.sent()), addresses,
+                static_cast<unsigned long long>(core->absorbedPollCount()),
+                static_cast<unsigned long long>(core->settledPollCount()));
+    EXPECT_EQ(answered, polls);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(core->settledPollCount(),
               static_cast<std::uint64_t>(zelartnet::PollResponder::pollsPerSecond * (1 + seconds)));

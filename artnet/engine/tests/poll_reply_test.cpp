@@ -177,27 +177,243 @@ TEST(PollTiming, ASenderPollingAgainWhileItsAnswerWaitsGetsOneAnswer) {
     EXPECT_FALSE(responder.pollReceived({0x02000002, 6454}, t0 + 100ms, 10ms));
     // Another port of the same host is another sender.
     EXPECT_TRUE(responder.pollReceived({0x02000002, 50000}, t0 + 100ms, 10ms));
-    EXPECT_EQ(responder.takeDue(t0 + 600ms, nullptr).size(), 2u);
+    // One turn after the other.
+    Clock::time_point next;
+    std::size_t answered = responder.takeDue(t0 + 600ms, &next).size();
+    answered += responder.takeDue(next, &next).size();
+    EXPECT_EQ(answered, 2u);
+    EXPECT_EQ(next, Clock::time_point::max());
     // Answered: the next poll is answered again.
-    EXPECT_TRUE(responder.pollReceived({0x02000002, 6454}, t0 + 700ms, 10ms));
+    EXPECT_TRUE(responder.pollReceived({0x02000002, 6454}, t0 + 800ms, 10ms));
     EXPECT_EQ(responder.absorbed(), 1u);
 }
 
-TEST(PollTiming, AFloodFromManySendersIsAnsweredAtTheBucketsRate) {
-    PollResponder responder;
-    const Clock::time_point t0{};
-    std::size_t answered = 0;
-    // 1000 different senders every millisecond for three seconds.
-    for (int ms = 0; ms < 3000; ++ms) {
-        for (int k = 0; k < 1000; k += 1000 / 3) {
-            const std::uint32_t sender = 0x0A000000u + static_cast<std::uint32_t>(ms * 1000 + k);
-            responder.pollReceived({sender, 6454}, t0 + std::chrono::milliseconds(ms), 0ms);
-        }
-        answered += responder.takeDue(t0 + std::chrono::milliseconds(ms), nullptr).size();
+// Runs a responder as the core thread does: takeDue at every time it gives as
+// next, and at once when a poll asks for a wake; every answer with its time.
+class CoreThread {
+public:
+    struct Answer {
+        Clock::time_point at;
+        PollResponder::Poller poller;
+    };
+
+    bool poll(const PollResponder::Poller& poller, Clock::time_point at, Clock::duration delay) {
+        runUntil(at);
+        bool wake = false;
+        const bool taken = responder_.pollReceived(poller, at, delay, &wake);
+        if (wake) take(at);
+        return taken;
     }
-    // A full bucket to start with, then the refill over three seconds.
-    EXPECT_LE(answered, PollResponder::pollsPerSecond * 4u);
-    EXPECT_GE(answered, PollResponder::pollsPerSecond * 4u - 1);
+    // Everything that falls due up to `t`, at the times the responder asks.
+    void runUntil(Clock::time_point t) {
+        while (next_ <= t) take(next_);
+    }
+    const std::vector<Answer>& answers() const { return answers_; }
+
+private:
+    void take(Clock::time_point now) {
+        for (const PollResponder::Poller& p : responder_.takeDue(now, &next_)) answers_.push_back({now, p});
+    }
+
+    PollResponder responder_;
+    Clock::time_point next_ = Clock::time_point::max();
+    std::vector<Answer> answers_;
+};
+
+// The shortest stretch of time from an answer to the one pollsPerSecond later:
+// at least a second when no one-second window [t, t + 1 s) holds more than
+// pollsPerSecond answers. Clock::duration::max() when there are not so many.
+Clock::duration tightestWindow(const std::vector<CoreThread::Answer>& answers) {
+    Clock::duration tightest = Clock::duration::max();
+    for (std::size_t i = 0; i + PollResponder::pollsPerSecond < answers.size(); ++i) {
+        tightest = std::min(tightest, answers[i + PollResponder::pollsPerSecond].at - answers[i].at);
+    }
+    return tightest;
+}
+
+// In nanoseconds, as test failures show them.
+std::int64_t ns(Clock::duration d) {
+    return std::chrono::nanoseconds(d).count();
+}
+
+// A spread of delays, as the engine draws them, that the tests can repeat.
+Clock::duration delayOf(std::uint64_t n) {
+    return std::chrono::microseconds(n * 7919u % 1000000u);
+}
+
+std::uint32_t floodAddress(std::uint64_t n) {
+    return 0x0A000000u + static_cast<std::uint32_t>(n);
+}
+
+TEST(PollTiming, NoOneSecondWindowHoldsMoreAnswersThanTheLimit) {
+    struct Case {
+        const char* name;
+        std::uint64_t senders;  // the polls cycle through this many senders, 0: a new one each
+        Clock::duration every;  // between one poll and the next, from any sender
+        bool randomDelay;       // else due at once
+        Clock::duration lasting;
+    };
+    const Case cases[] = {
+        {"a burst from 30 pollers, then each polling every 2.5 s", 30, 2500ms / 30, true, 10s},
+        {"30 pollers each polling every 0.3 s", 30, 10ms, true, 3s},
+        {"25,000 addresses each polling every 2.5 s", 25000, 100us, true, 10s},
+        {"a new address every 100 us", 0, 100us, true, 10s},
+        {"a new address every 3 us, each due at once", 0, 3us, false, 3s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreThread core;
+        const Clock::time_point t0{};
+        std::uint64_t n = 0;
+        for (Clock::time_point at = t0; at < t0 + c.lasting; at += c.every, ++n) {
+            const std::uint64_t sender = c.senders == 0 ? n : n % c.senders;
+            core.poll({floodAddress(sender), 50000}, at,
+                      c.randomDelay ? delayOf(n) : Clock::duration::zero());
+        }
+        core.runUntil(Clock::time_point::max() - 1s);
+        // Never more than the limit in a second, and every flood fills the window
+        // to it, more than once.
+        ASSERT_GE(core.answers().size(), 3u * PollResponder::pollsPerSecond);
+        EXPECT_GE(ns(tightestWindow(core.answers())), ns(1s));
+        EXPECT_EQ(ns(tightestWindow(core.answers())),
+                  ns(PollResponder::spacing * PollResponder::pollsPerSecond));
+    }
+}
+
+// A minute's flood from spoofed addresses that each poll at an ordinary rate,
+// beginning a second after the pollers were answered once. Every poll of the
+// pollers is answered, the k-th established of them at most k spacings after
+// the poll is due: only those established before it can go first, each once.
+TEST(PollTiming, PollersAnsweredBeforeAFloodOfOrdinaryPollersAreAnsweredAtEveryPollThroughIt) {
+    struct Case {
+        const char* name;
+        std::uint64_t floodAddresses;
+        Clock::duration floodEvery;  // between one poll and the next of each address
+        std::vector<Clock::duration> pollersEvery;
+    };
+    const Case cases[] = {
+        {"one poller every 2.5 s, 25,000 addresses every 2.5 s", 25000, 2500ms, {2500ms}},
+        {"pollers every 2, 2.5 and 3 s, 25,000 addresses every 2 s", 25000, 2s, {2s, 2500ms, 3s}},
+        // More addresses than the responder remembers among the not answered.
+        {"one poller every 3 s, 40,000 addresses every 2.5 s", 40000, 2500ms, {3s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreThread core;
+        const Clock::time_point t0{};
+        struct Poller {
+            PollResponder::Poller address;
+            Clock::duration every;
+            Clock::time_point nextPoll;
+            std::vector<Clock::time_point> due;  // of each poll
+        };
+        std::vector<Poller> pollers;
+        for (std::size_t k = 0; k < c.pollersEvery.size(); ++k) {
+            pollers.push_back(
+                {{0x7F000002u + static_cast<std::uint32_t>(k), 6454}, c.pollersEvery[k], t0, {}});
+        }
+        std::uint64_t pollsOfPollers = 0;
+        const auto pollersUpTo = [&](Clock::time_point t) {
+            for (Poller& p : pollers) {
+                while (p.nextPoll <= t) {
+                    const Clock::duration delay = delayOf(++pollsOfPollers * 104729u);
+                    EXPECT_TRUE(core.poll(p.address, p.nextPoll, delay));
+                    p.due.push_back(p.nextPoll + delay);
+                    p.nextPoll += p.every;
+                }
+            }
+        };
+        // Before the flood.
+        pollersUpTo(t0);
+        core.runUntil(t0 + 1s);
+        ASSERT_EQ(core.answers().size(), pollers.size());
+        std::vector<std::size_t> established(pollers.size());  // 1 for the earliest
+        for (std::size_t k = 0; k < pollers.size(); ++k) {
+            for (std::size_t a = 0; a < core.answers().size(); ++a) {
+                if (core.answers()[a].poller.address == pollers[k].address.address) established[k] = a + 1;
+            }
+        }
+
+        const Clock::time_point floodStart = t0 + 1s, floodEnd = floodStart + 60s;
+        const Clock::duration step = c.floodEvery / static_cast<long>(c.floodAddresses);
+        std::uint64_t n = 0;
+        for (Clock::time_point at = floodStart; at < floodEnd; at += step, ++n) {
+            pollersUpTo(at);
+            core.poll({floodAddress(n % c.floodAddresses), 50000}, at, delayOf(n));
+        }
+        core.runUntil(Clock::time_point::max() - 1s);
+
+        for (std::size_t k = 0; k < pollers.size(); ++k) {
+            const Poller& p = pollers[k];
+            std::vector<Clock::time_point> answeredAt;
+            for (const CoreThread::Answer& a : core.answers()) {
+                if (a.poller.address == p.address.address) answeredAt.push_back(a.at);
+            }
+            ASSERT_GT(p.due.size(), 60s / p.every);
+            ASSERT_EQ(answeredAt.size(), p.due.size());
+            for (std::size_t i = 0; i < p.due.size(); ++i) {
+                EXPECT_GE(ns(answeredAt[i] - p.due[i]), 0) << "poll " << i;
+                EXPECT_LE(ns(answeredAt[i] - p.due[i]), ns(PollResponder::spacing * established[k]))
+                    << "poll " << i;
+            }
+        }
+        EXPECT_GE(ns(tightestWindow(core.answers())), ns(1s));
+        // The flood had its answers too: the rest of the turns.
+        EXPECT_GE(core.answers().size(), static_cast<std::size_t>(60s / PollResponder::spacing));
+    }
+}
+
+// The established senders are a table of maxEstablished: one keeps its place,
+// ahead of every sender established after it, until that many others have been
+// answered after it, however many addresses are heard meanwhile; then it places
+// as any sender that polls at an ordinary rate.
+TEST(PollTiming, AnEstablishedSenderKeepsItsPlaceUntilTheTableHasAnsweredAsManyOthers) {
+    struct Case {
+        const char* name;
+        std::size_t othersAnswered;  // after the established sender's answer
+        bool flood;                  // 100,000 new addresses heard, few of them answered
+        bool keepsItsPlace;
+    };
+    const Case cases[] = {
+        {"one fewer than the table holds", PollResponder::maxEstablished - 1, false, true},
+        {"as many as the table holds", PollResponder::maxEstablished, false, false},
+        {"one fewer, and a flood of new addresses", PollResponder::maxEstablished - 1, true, true},
+    };
+    const PollResponder::Poller established{0x7F000002u, 6454};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreThread core;
+        Clock::time_point at{};
+        core.poll(established, at, 0ms);
+        std::uint64_t n = 0;
+        if (c.flood) {
+            at += 500ms;
+            for (int i = 0; i < 100000; ++i) core.poll({floodAddress(n++), 50000}, at, 0ms);
+            at += PollResponder::maxWait + PollResponder::spacing;
+            core.runUntil(at);
+        }
+        // The others one at a time, each answered at once.
+        const std::size_t floodAnswered = core.answers().size() - 1;
+        ASSERT_LT(floodAnswered, c.othersAnswered);
+        PollResponder::Poller latest{};
+        for (std::size_t i = floodAnswered; i < c.othersAnswered; ++i) {
+            at += PollResponder::spacing;
+            latest = {floodAddress(n++), 50000};
+            core.poll(latest, at, 0ms);
+        }
+        ASSERT_EQ(core.answers().size(), 1 + c.othersAnswered);
+        ASSERT_EQ(ns(core.answers().back().at - at), 0);
+
+        // Both poll at an ordinary rate, due at the same time; the latest was
+        // established last.
+        at += PollResponder::ordinaryInterval;
+        core.poll(established, at, 1ms);
+        core.poll(latest, at, 1ms);
+        core.runUntil(at + 1s);
+        ASSERT_EQ(core.answers().size(), 3 + c.othersAnswered);
+        EXPECT_EQ(core.answers()[1 + c.othersAnswered].poller.address,
+                  c.keepsItsPlace ? established.address : latest.address);
+    }
 }
 
 // 10,000 polls a second for ten seconds, each due after a delay of its own, and
@@ -258,9 +474,9 @@ TEST(PollTiming, AnOrdinaryPollerIsAnsweredAtEveryPollDuringAFlood) {
         for (std::size_t i = c.answeredFrom; i < polled.size(); ++i) {
             EXPECT_TRUE(isAnswered[i]) << "poll " << i << " was not answered";
         }
-        // The limit still holds: a full bucket, then ten a second.
-        EXPECT_LE(answered, PollResponder::pollsPerSecond * 11u);
-        EXPECT_GE(answered, PollResponder::pollsPerSecond * 10u);
+        // The limit still holds, and the flood takes every turn left.
+        EXPECT_LE(answered, PollResponder::pollsPerSecond * 10u);
+        EXPECT_GE(answered, static_cast<std::size_t>(10s / PollResponder::spacing));
     }
 }
 

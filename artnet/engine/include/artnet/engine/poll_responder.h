@@ -6,22 +6,35 @@
 // controller takes a silent node for gone. Limits keep a flood of polls from
 // turning into a flood of replies and from taking the socket away from the
 // boxes' output: a sender that polls again while its reply is still waiting gets
-// that one reply, and at most `pollsPerSecond` polls are answered per second
-// (a bucket that holds as many), more than any real set of controllers sends at
-// one poll every 2.5 to 3 seconds each.
+// that one reply, and one answer follows another `spacing` later at the
+// earliest, so that no one-second stretch holds more than `pollsPerSecond` (a
+// token bucket would let a burst through), more than any real set of
+// controllers asks for at one poll every 2.5 to 3 seconds each. The spacing is a
+// tenth of a second and a little more: the little more is room for the time a
+// reply takes from here to the socket, so that no second holds more on the wire
+// either.
 //
 // The limit is shared out, so that a flood cannot take it all: a poll does not
 // take a reply when it arrives but waits, among at most `maxWaiting` others,
-// until it is due; then the best-placed due polls take what the bucket holds. A
-// sender that polls at an ordinary rate (its last poll at least
-// `ordinaryInterval` ago) comes first, then one heard for the first time, then
-// one that polls faster; among equals, the one answered longest ago (or never)
-// goes first. A poll that finds no reply within `maxWait` of its due time is
-// given up: its sender's next poll tries again. So a controller polling every
-// 2.5 s is answered at every poll while thousands of addresses poll faster, or
-// only once each. Senders are remembered in a bounded table: the ones answered
-// once in a smaller part of their own, so that a stream of new addresses cannot
-// push them out.
+// until it is due; then the best-placed due poll takes the next turn. First come
+// established senders, those answered before (up to `maxEstablished` of them),
+// that poll at an ordinary rate (their last poll at least `ordinaryInterval`
+// ago), the one established earliest first; then other senders that poll at an
+// ordinary rate, then ones heard for the first time, then any that poll faster
+// (a waiting poll whose sender polls again too soon becomes one of these); in
+// those three, the one answered longest ago (or never) goes first. A poll that
+// finds no turn within `maxWait` of its due time is given up: its sender's next
+// poll tries again.
+//
+// A flood from spoofed addresses cannot make a sender established: only an
+// answer does, and answers are few. So a controller answered before a flood is
+// answered through it, even when the flood polls at an ordinary rate too: the
+// addresses of the flood that get answered are established after it and come
+// behind it. The best-placed due poll is answered at most `spacing` after it is
+// due, the k-th best at most k spacings after. The established senders are
+// forgotten in the order they were last answered, so one is kept until
+// `maxEstablished` others have been answered after it (more than 100 s at the
+// limit), whatever else the flood sends.
 //
 // Only bookkeeping: the I/O thread records polls, the core thread takes the
 // answers when they are due and sends them. Thread-safe.
@@ -43,14 +56,19 @@ public:
 
     static constexpr std::chrono::milliseconds maxDelay{1000};
     static constexpr int pollsPerSecond = 10;
-    static constexpr std::chrono::milliseconds maxWait{1000};
+    static constexpr std::chrono::milliseconds spacing{105};
+    static_assert(spacing * pollsPerSecond > std::chrono::seconds(1), "room on the way to the socket");
+    // Room for the best-placed polls to have their turns even when the core
+    // thread wakes late, and still within Art-Net's three seconds of the poll.
+    static constexpr std::chrono::milliseconds maxWait{1500};
     static constexpr std::chrono::milliseconds ordinaryInterval{2000};
     static constexpr std::size_t maxWaiting = 64;
-    // Senders remembered: up to `maxAnsweredSenders` that have been answered,
-    // and up to `maxNewSenders` others, each part forgetting the sender heard
-    // from least recently. The others cover more than three seconds of 10,000
-    // new addresses a second, longer than an ordinary poller waits between polls.
-    static constexpr std::size_t maxAnsweredSenders = 1024;
+    // Senders remembered: up to `maxEstablished` that have been answered, of
+    // which the one answered least recently gives way to a newly answered one,
+    // and up to `maxNewSenders` others, forgetting the one heard from least
+    // recently. The others cover more than three seconds of 10,000 new addresses
+    // a second, longer than an ordinary poller waits between polls.
+    static constexpr std::size_t maxEstablished = 1024;
     static constexpr std::size_t maxNewSenders = 32768;
 
     struct Poller {
@@ -68,29 +86,33 @@ public:
     bool pollReceived(const Poller &poller, Clock::time_point now, Clock::duration delay,
                       bool *wake = nullptr);
 
-    // The pollers to answer at `now`, best-placed first, as many as the bucket
-    // allows; *next becomes the time to call again (a poll falls due, or the
-    // bucket refills while due polls wait), or Clock::time_point::max() if none
-    // waits.
+    // The pollers to answer at `now`, best-placed first, as many as the spacing
+    // allows (one, or none); *next becomes the time to call again (a poll falls
+    // due, or the next turn comes while due polls wait), or
+    // Clock::time_point::max() if none waits.
     std::vector<Poller> takeDue(Clock::time_point now, Clock::time_point *next);
 
     // Polls absorbed so far: at once, pushed out or given up.
     std::uint64_t absorbed() const;
 
 private:
-    enum class Pace : std::uint8_t { ordinary = 0, first = 1, fast = 2 };
+    // In the order they are answered.
+    enum class Place : std::uint8_t { established = 0, ordinary = 1, first = 2, fast = 3 };
     struct Waiting {
         Poller poller;
         Clock::time_point due;
-        Pace pace;
-        Clock::time_point lastAnswered;  // Clock::time_point::min() if never
+        Place place;
+        // Established: the order of establishing; otherwise the time of the
+        // last answer (Clock::time_point::min() if never), in ticks.
+        std::int64_t rank;
     };
     struct Sender {
         Clock::time_point lastPoll;
         Clock::time_point lastAnswered = Clock::time_point::min();
-        bool answered = false;  // in answeredOrder_, else in newOrder_
-        bool waiting = false;   // a poll of it is in waiting_
-        std::list<std::uint64_t>::iterator place;
+        std::int64_t establishedAs = 0;  // its order among the established, while it is one
+        bool established = false;        // in established_, else in others_
+        bool waiting = false;            // a poll of it is in waiting_
+        std::list<std::uint64_t>::iterator entry;
     };
 
     static std::uint64_t key(const Poller &poller) {
@@ -98,24 +120,27 @@ private:
     }
     // Whether `a` goes before `b`.
     static bool placedBefore(const Waiting &a, const Waiting &b);
-    void refill(Clock::time_point now);
+    // When the next answer may go.
+    Clock::time_point nextTurn() const;
     void giveUpExpired(Clock::time_point now);
     // A poll leaves waiting_ (answered or absorbed): its sender may poll again.
     void left(const Waiting &poll);
-    // The sender's entry, made if needed, moved to the front of its part.
+    // The sender's entry, made if needed; one not established moves to the
+    // front of others_.
     Sender &heard(const Poller &poller);
-    void remember(std::list<std::uint64_t> &order, std::size_t limit);
+    void answered(Sender &sender, Clock::time_point now);
+    void forgetOthers();
 
     mutable std::mutex mutex_;
     std::vector<Waiting> waiting_;
     std::unordered_map<std::uint64_t, Sender> senders_;
-    std::list<std::uint64_t> answeredOrder_, newOrder_;  // most recently heard first
-    double tokens_ = pollsPerSecond;
-    Clock::time_point refilled_{};
-    bool started_ = false;
+    std::list<std::uint64_t> established_;  // most recently answered first
+    std::list<std::uint64_t> others_;       // most recently heard first
+    std::int64_t nextEstablished_ = 0;
+    Clock::time_point lastAnswer_ = Clock::time_point::min();
     Clock::time_point next_ = Clock::time_point::max();         // as takeDue last gave it
     Clock::time_point firstExpiry_ = Clock::time_point::max();  // none in waiting_ before
-    bool waitingForBucket_ = false;                             // due polls wait for a reply's worth
+    bool waitingForTurn_ = false;                               // due polls wait for the next turn
     std::uint64_t absorbed_ = 0;
 };
 
