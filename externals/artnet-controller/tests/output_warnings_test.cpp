@@ -27,6 +27,8 @@ inline void PrintTo(const OutputWarnings::HealthLine &line, std::ostream *os) {
 namespace controller_test {
 namespace {
 
+using maxhost::testing::runMainWorkUntil;
+
 using zelartnet::Controller;
 using zelartnet_controller::OutputWarnings;
 
@@ -209,15 +211,9 @@ TEST_F(Warnings, BoxPastTheLastPortAddressSaysSoOncePerSetting) {
 // wants ZEL_SLOW_LINK_BOX), so that no host of an earlier test is carried along.
 TEST(WarningsOnASlowLink, BoxWarnsAboutSkippedFramesAtMostOnceASecond) {
     if (std::system("tc -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 (tc) is not installed";
-    zelartnet::testkit::inOwnNamespace(
-        [] { return zelartnet::testkit::slowLinkTo2002("1mbit"); },
-        [] {
-            ::setenv("ZEL_SLOW_LINK_BOX", "1", 1);
-            ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
-                    "--gtest_filter=WarningsOnASlowLink.DISABLED_InTheNamespace",
-                    static_cast<char *>(nullptr));
-            ::_exit(3);
-        });
+    zelartnet::testkit::rerunInOwnNamespace([] { return zelartnet::testkit::slowLinkTo2002("1mbit"); },
+                                            "artnet_controller_tests", "WarningsOnASlowLink",
+                                            "ZEL_SLOW_LINK_BOX");
 }
 
 TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
@@ -269,14 +265,8 @@ TEST(WarningsOnASlowLink, DISABLED_InTheNamespace) {
 // 2.0.0.0/8, on loopback) the box says sending works again. Run in a fresh
 // process inside the namespace, like the slow link above.
 TEST(SendErrors, BoxReportsRefusedSendsAndWhenSendingWorksAgain) {
-    zelartnet::testkit::inOwnNamespace(
-        [] { return true; },
-        [] {
-            ::setenv("ZEL_SEND_ERRORS_BOX", "1", 1);
-            ::execl("/proc/self/exe", "artnet_controller_tests", "--gtest_also_run_disabled_tests",
-                    "--gtest_filter=SendErrors.DISABLED_InTheNamespace", static_cast<char *>(nullptr));
-            ::_exit(3);
-        });
+    zelartnet::testkit::rerunInOwnNamespace([] { return true; }, "artnet_controller_tests", "SendErrors",
+                                            "ZEL_SEND_ERRORS_BOX");
 }
 
 TEST(SendErrors, DISABLED_InTheNamespace) {
@@ -293,24 +283,7 @@ TEST(SendErrors, DISABLED_InTheNamespace) {
     const auto core = zelartnet::ArtNetCore::instance();
     const auto failed = [&] { return core->udpService().statistics().failed; };
     const auto sent = [&] { return core->udpService().statistics().sent; };
-    // Runs the main thread's work until `done`, at most 10 s.
-    const auto until = [&](const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            host().wait_for_main_work(2);
-            host().run_deferred();
-        }
-        host().run_deferred();
-        return done();
-    };
-    const auto lines = [] {
-        std::vector<std::pair<maxhost::ConsoleLine::Kind, std::string>> out;
-        for (const maxhost::ConsoleLine &line : host().console()) {
-            EXPECT_EQ(line.object_class, "zel.artnet.controller") << line.text;
-            out.emplace_back(line.kind, line.text);
-        }
-        return out;
-    };
+    const auto lines = [] { return maxhost::testing::consoleLinesOf("zel.artnet.controller"); };
     using Kind = maxhost::ConsoleLine::Kind;
     const std::pair<Kind, std::string> refused{Kind::error,
                                                "cannot send to 2.255.255.255: Network is unreachable"};
@@ -319,24 +292,24 @@ TEST(SendErrors, DISABLED_InTheNamespace) {
     const std::uint64_t failedBefore = failed();
     for (int i = 0; i < 3; ++i) box->send_bang();
     EXPECT_EQ(bangCount(*box), bangs + 3);
-    ASSERT_TRUE(until([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
+    ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
     EXPECT_EQ(lines(), (std::vector<std::pair<Kind, std::string>>{refused}));
 
     // More refusals within the same second of host time: no more lines.
     for (int i = 0; i < 3; ++i) box->send_bang();
-    ASSERT_TRUE(until([&] { return failed() == failedBefore + 6; }));
+    ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 6; }));
     EXPECT_EQ(lines().size(), 1u);
     // A second later, the next refusal is reported again.
     host().advance(1000);
     box->send_bang();
-    ASSERT_TRUE(until([&] { return failed() == failedBefore + 7 && lines().size() == 2; }));
+    ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 7 && lines().size() == 2; }));
     EXPECT_EQ(lines(), (std::vector<std::pair<Kind, std::string>>{refused, refused}));
 
     // The route appears: the next output goes out and the box says so.
     ASSERT_EQ(std::system("ip addr add 2.0.0.1/8 broadcast 2.255.255.255 dev lo"), 0);
     const std::uint64_t sentBefore = sent();
     box->send_bang();
-    ASSERT_TRUE(until([&] { return sent() > sentBefore && lines().size() == 3; }));
+    ASSERT_TRUE(runMainWorkUntil([&] { return sent() > sentBefore && lines().size() == 3; }));
     EXPECT_EQ(lines().back(),
               std::make_pair(Kind::post, std::string("sending to 2.255.255.255 works again")));
     EXPECT_EQ(failed(), failedBefore + 7);

@@ -20,17 +20,13 @@
 namespace nodes_test {
 namespace {
 
+using maxhost::testing::runMainWorkUntil;
+
 #if defined(__linux__)
 
 TEST(RefusedSends, TheBoxSaysSoAtMostOnceASecondAndWhenPollingWorksAgain) {
-    zelartnet::testkit::inOwnNamespace(
-        [] { return true; },
-        [] {
-            ::setenv("ZEL_REFUSED_SENDS_BOX", "1", 1);
-            ::execl("/proc/self/exe", "artnet_nodes_tests", "--gtest_also_run_disabled_tests",
-                    "--gtest_filter=RefusedSends.DISABLED_InTheNamespace", static_cast<char *>(nullptr));
-            ::_exit(3);
-        });
+    zelartnet::testkit::rerunInOwnNamespace([] { return true; }, "artnet_nodes_tests", "RefusedSends",
+                                            "ZEL_REFUSED_SENDS_BOX");
 }
 
 TEST(RefusedSends, DISABLED_InTheNamespace) {
@@ -41,24 +37,7 @@ TEST(RefusedSends, DISABLED_InTheNamespace) {
     ASSERT_TRUE(loadExternals().ok) << loadExternals().error;
     using Kind = maxhost::ConsoleLine::Kind;
     using Line = std::pair<Kind, std::string>;
-    const auto lines = [] {
-        std::vector<Line> out;
-        for (const maxhost::ConsoleLine &line : host().console()) {
-            EXPECT_EQ(line.object_class, "zel.artnet.nodes") << line.text;
-            out.emplace_back(line.kind, line.text);
-        }
-        return out;
-    };
-    // Runs the main thread's work until `done`, at most 10 s.
-    const auto until = [](const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            host().wait_for_main_work(2);
-            host().run_deferred();
-        }
-        host().run_deferred();
-        return done();
-    };
+    const auto lines = [] { return maxhost::testing::consoleLinesOf("zel.artnet.nodes"); };
     const struct {
         const char *box;
         const char *destination;
@@ -82,15 +61,15 @@ TEST(RefusedSends, DISABLED_InTheNamespace) {
 
         const std::uint64_t failedBefore = failed();
         for (int i = 0; i < 3; ++i) box->send_bang();
-        ASSERT_TRUE(until([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
         EXPECT_EQ(lines(), std::vector<Line>{refused});
         // `auto` polls at once, within the same second of host time: no line.
         box->send_text("auto 1");
-        ASSERT_TRUE(until([&] { return failed() == failedBefore + 4; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 4; }));
         EXPECT_EQ(lines().size(), 1u);
         // Its next poll, 2.5 to 3 s later, is said again.
         host().advance(3000);
-        ASSERT_TRUE(until([&] { return failed() == failedBefore + 5 && lines().size() == 2; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 5 && lines().size() == 2; }));
         EXPECT_EQ(lines(), (std::vector<Line>{refused, refused}));
         box->send_text("auto 0");
 
@@ -99,10 +78,10 @@ TEST(RefusedSends, DISABLED_InTheNamespace) {
         box->send_text("unicast_ip 127.0.0.1");
         const std::uint64_t sentBefore = sent();
         box->send_bang();
-        ASSERT_TRUE(until([&] { return sent() > sentBefore && lines().size() == 3; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return sent() > sentBefore && lines().size() == 3; }));
         EXPECT_EQ(lines().back(), Line(Kind::post, "sending to 127.0.0.1 works again"));
         box->send_bang();
-        ASSERT_TRUE(until([&] { return sent() > sentBefore + 1; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return sent() > sentBefore + 1; }));
         EXPECT_EQ(lines().size(), 3u);
         EXPECT_EQ(failed(), failedBefore + 5);
     }

@@ -20,17 +20,13 @@
 namespace timecode_test {
 namespace {
 
+using maxhost::testing::runMainWorkUntil;
+
 #if defined(__linux__)
 
 TEST(RefusedSends, TheBoxSaysSoAtMostOnceASecondAndWhenSendingWorksAgain) {
-    zelartnet::testkit::inOwnNamespace(
-        [] { return true; },
-        [] {
-            ::setenv("ZEL_REFUSED_SENDS_BOX", "1", 1);
-            ::execl("/proc/self/exe", "artnet_timecode_tests", "--gtest_also_run_disabled_tests",
-                    "--gtest_filter=RefusedSends.DISABLED_InTheNamespace", static_cast<char *>(nullptr));
-            ::_exit(3);
-        });
+    zelartnet::testkit::rerunInOwnNamespace([] { return true; }, "artnet_timecode_tests", "RefusedSends",
+                                            "ZEL_REFUSED_SENDS_BOX");
 }
 
 TEST(RefusedSends, DISABLED_InTheNamespace) {
@@ -41,24 +37,7 @@ TEST(RefusedSends, DISABLED_InTheNamespace) {
     ASSERT_TRUE(loadExternal().ok) << loadExternal().error;
     using Kind = maxhost::ConsoleLine::Kind;
     using Line = std::pair<Kind, std::string>;
-    const auto lines = [] {
-        std::vector<Line> out;
-        for (const maxhost::ConsoleLine &line : host().console()) {
-            EXPECT_EQ(line.object_class, "zel.artnet.timecode") << line.text;
-            out.emplace_back(line.kind, line.text);
-        }
-        return out;
-    };
-    // Runs the main thread's work until `done`, at most 10 s.
-    const auto until = [](const std::function<bool()> &done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            host().wait_for_main_work(2);
-            host().run_deferred();
-        }
-        host().run_deferred();
-        return done();
-    };
+    const auto lines = [] { return maxhost::testing::consoleLinesOf("zel.artnet.timecode"); };
     const struct {
         const char *box;
         const char *destination;
@@ -82,16 +61,16 @@ TEST(RefusedSends, DISABLED_InTheNamespace) {
 
         const std::uint64_t failedBefore = failed();
         for (int i = 0; i < 3; ++i) box->send_text("time 1 0 0 0");
-        ASSERT_TRUE(until([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 3 && !lines().empty(); }));
         EXPECT_EQ(lines(), std::vector<Line>{refused});
         // More refusals within the same second of host time: no more lines.
         for (int i = 0; i < 2; ++i) box->send_text("time 1 0 0 1");
-        ASSERT_TRUE(until([&] { return failed() == failedBefore + 5; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 5; }));
         EXPECT_EQ(lines().size(), 1u);
         // A second later, the next refusal is said again.
         host().advance(1000);
         box->send_text("time 1 0 0 2");
-        ASSERT_TRUE(until([&] { return failed() == failedBefore + 6 && lines().size() == 2; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return failed() == failedBefore + 6 && lines().size() == 2; }));
         EXPECT_EQ(lines(), (std::vector<Line>{refused, refused}));
 
         // To this computer: the next time goes out, and the box says so, once.
@@ -99,10 +78,10 @@ TEST(RefusedSends, DISABLED_InTheNamespace) {
         box->send_text("unicast_ip 127.0.0.1");
         const std::uint64_t sentBefore = sent();
         box->send_text("time 1 0 0 3");
-        ASSERT_TRUE(until([&] { return sent() > sentBefore && lines().size() == 3; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return sent() > sentBefore && lines().size() == 3; }));
         EXPECT_EQ(lines().back(), Line(Kind::post, "sending to 127.0.0.1 works again"));
         box->send_text("time 1 0 0 4");
-        ASSERT_TRUE(until([&] { return sent() > sentBefore + 1; }));
+        ASSERT_TRUE(runMainWorkUntil([&] { return sent() > sentBefore + 1; }));
         EXPECT_EQ(lines().size(), 3u);
         EXPECT_EQ(failed(), failedBefore + 6);
     }

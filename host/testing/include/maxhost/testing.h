@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace maxhost::testing {
@@ -19,6 +22,31 @@ inline std::vector<std::string> consoleErrors() {
         if (line.kind == ConsoleLine::Kind::error) out.push_back(line.text);
     }
     return out;
+}
+
+// Every console line as its kind and text, each checked to come from a box of
+// `className`: a test of one box sees no line of another.
+inline std::vector<std::pair<ConsoleLine::Kind, std::string>> consoleLinesOf(const std::string& className) {
+    std::vector<std::pair<ConsoleLine::Kind, std::string>> out;
+    for (const ConsoleLine& line : Host::instance().console()) {
+        EXPECT_EQ(line.object_class, className) << line.text;
+        out.emplace_back(line.kind, line.text);
+    }
+    return out;
+}
+
+// Runs the main thread's work, as Max's main loop would, until `done` holds or
+// `deadline` has passed (a failsafe, not a wait); whether `done` holds.
+inline bool runMainWorkUntil(const std::function<bool()>& done,
+                             std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    Host& host = Host::instance();
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        host.wait_for_main_work(2);
+        host.run_deferred();
+    }
+    host.run_deferred();
+    return done();
 }
 
 // What a patch does with each attribute the box's class lists, as Max's

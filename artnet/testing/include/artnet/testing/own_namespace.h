@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace zelartnet::testkit {
 
@@ -39,6 +41,21 @@ inline void inOwnNamespace(const std::function<bool()>& setUp, const std::functi
                         "this test only ever sends inside one";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the messages of the child above";
+}
+
+// A box test whose host and engine must not come from an earlier test of the
+// program: `program` runs again in a child inside a namespace of its own, made
+// by `setUp`, running only its test `<suite>.DISABLED_InTheNamespace`, which
+// finds `marker` set in its environment (and skips without it).
+inline void rerunInOwnNamespace(const std::function<bool()>& setUp, const char* program, const char* suite,
+                                const char* marker) {
+    const std::string filter = std::string("--gtest_filter=") + suite + ".DISABLED_InTheNamespace";
+    inOwnNamespace(setUp, [&] {
+        ::setenv(marker, "1", 1);
+        ::execl("/proc/self/exe", program, "--gtest_also_run_disabled_tests", filter.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(3);
+    });
 }
 
 // The engine for a body that inOwnNamespace runs: made in the child, inside its
