@@ -150,19 +150,21 @@ TEST_F(GeneratorTest, RunTakesOneOrZeroAndRefusesEveryOtherValue) {
     Capture capture("127.0.0.2");
     Box &box = create("zel.artnet.timecode @unicast 1 @unicast_ip 127.0.0.2 @type ebu");
     const double inf = std::numeric_limits<double>::infinity();
+    const t_atom_long most = std::numeric_limits<t_atom_long>::max();
+    const t_atom_long least = std::numeric_limits<t_atom_long>::min();
     const struct {
         maxhost::Atoms value;
-        const char *error;
+        std::string error;
     } cases[] = {
         {maxhost::atoms(2), "run: 2 is out of range (0 or 1)"},
         {maxhost::atoms(-1), "run: -1 is out of range (0 or 1)"},
         {maxhost::atoms(0.9), "run: 0.9 is not a whole number"},
-        {maxhost::atoms(std::numeric_limits<t_atom_long>::max()),
-         "run: 9223372036854775807 is out of range (0 or 1)"},
-        {maxhost::atoms(std::numeric_limits<t_atom_long>::min()),
-         "run: -9223372036854775808 is out of range (0 or 1)"},
+        // t_atom_long is 32 bits wide in a 32-bit Max, 64 in a 64-bit one.
+        {maxhost::atoms(most), "run: " + std::to_string(most) + " is out of range (0 or 1)"},
+        {maxhost::atoms(least), "run: " + std::to_string(least) + " is out of range (0 or 1)"},
         {maxhost::atoms(2.0), "run: 2 is out of range (0 or 1)"},
-        {maxhost::atoms(1e300), "run: 1e+300 is out of range (0 or 1)"},
+        // A float atom is a C float in a 32-bit Max: 1e30 is as large as both hold.
+        {maxhost::atoms(1e30), "run: 1e+30 is out of range (0 or 1)"},
         {maxhost::atoms(std::nan("")), "run: \"nan\" is not a number"},
         {maxhost::atoms(-inf), "run: \"-inf\" is not a number"},
     };

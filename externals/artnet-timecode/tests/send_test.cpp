@@ -97,17 +97,17 @@ TEST_F(SendTest, AWholeNumberOfAnySizeIsOutOfRangeNotAFraction) {
     const struct {
         const char *selector;
         maxhost::Atoms time;
-        const char *error;
+        std::string error;
     } cases[] = {
         {"time", maxhost::atoms(10000000, 0, 0, 0), "time: hours 10000000 is not below 24 in smpte timecode"},
         {"time", maxhost::atoms(0, 0, 0, 1e7), "time: frames 10000000 is not below 30 in smpte timecode"},
         {"time", maxhost::atoms(0, 0, 2e6, 0), "time: seconds 2000000 is not below 60 in smpte timecode"},
         {"list", maxhost::atoms(0, most, 0, 0),
-         "list: minutes 9223372036854775807 is not below 60 in smpte timecode"},
+         "list: minutes " + std::to_string(most) + " is not below 60 in smpte timecode"},
         {"list", maxhost::atoms(least, 0, 0, 0),
-         "list: hours -9223372036854775808 is below 0 in smpte timecode"},
-        {"locate", maxhost::atoms(0, 1e300, 0, 0),
-         "locate: minutes 1e+300 is not below 60 in smpte timecode"},
+         "list: hours " + std::to_string(least) + " is below 0 in smpte timecode"},
+        // A float atom is a C float in a 32-bit Max: 1e30 is as large as both hold.
+        {"locate", maxhost::atoms(0, 1e30, 0, 0), "locate: minutes 1e+30 is not below 60 in smpte timecode"},
         {"locate", maxhost::atoms(0, 0, -3e9, 0), "locate: seconds -3000000000 is below 0 in smpte timecode"},
         {"time", maxhost::atoms(1e7, 0, 0, 0.5), "time: 0.5 is not a whole number"},
         {"time", maxhost::atoms(1e7, 0, 0, "foo"), "time: \"foo\" is not a number"},

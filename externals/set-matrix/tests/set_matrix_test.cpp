@@ -341,7 +341,8 @@ TEST_F(SetMatrix, KernelRefusesAValueThatIsNoNumberAndKeepsItsOwn) {
   }
 
   host().clear_console();
-  EXPECT_TRUE(b.send("kernel", atoms(-1, 1e300, 2.5, 7, 0)));
+  // A float atom is a C float in a 32-bit Max: 1e30 is as large as both hold.
+  EXPECT_TRUE(b.send("kernel", atoms(-1, 1e30, 2.5, 7, 0)));
   EXPECT_EQ(errors(), std::vector<std::string>{});
   EXPECT_EQ(run(b, atoms(1, line), 5), (Cells{{1, 1}}));
 
