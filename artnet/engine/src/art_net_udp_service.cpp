@@ -1,7 +1,7 @@
 #include "artnet/engine/art_net_udp_service.h"
 
 #include "artnet/wire/parse_packet.h"
-#include "port_sharing.h"
+#include "engine/port_sharing.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
@@ -21,12 +21,15 @@
 #define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
 #endif
 #elif defined(__linux__)
-#include "datagram_batch.h"
+#include "engine/datagram_batch.h"
 #endif
 
 namespace zelartnet {
 
 namespace asio = boost::asio;
+#if defined(__linux__)
+namespace batch = zelengine::batch;
+#endif
 using boost::asio::ip::udp;
 
 namespace {
@@ -103,7 +106,7 @@ ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     startReceive();
     // After the receive is armed: Wine names a socket's owner only once the
     // program has used it (port_sharing.cpp).
-    portShared_ = detail::otherProgramHoldsPort(artNetPort);
+    portShared_ = zelengine::otherProgramHoldsPort(artNetPort);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -185,7 +188,7 @@ bool ArtNetUdpService::takeDatagram(const boost::system::error_code& error, std:
 }
 
 ArtNetUdpService::SendOutcome ArtNetUdpService::send(const Packet& packet, const udp::endpoint& target) {
-    const SendQueue::Pushed pushed = queue_.push(packet, target);
+    const SendQueue::Pushed pushed = pushPacket(queue_, packet, target);
     if (pushed.wakeTaker) asio::post(ioService_, [this] { drain(); });
     return pushed.outcome;
 }

@@ -6,8 +6,9 @@
 //
 // Sending: `send` may be called from any thread (the host's main and scheduler
 // threads may call it at the same time). It only puts the packet into the
-// service's SendQueue (send_queue.h: newest frame wins per destination and
-// Port-Address once the network is behind) and, if the I/O thread was idle,
+// service's SendQueue (engine/send_queue.h: newest frame wins per destination
+// and stream once the network is behind; an ArtDmx's stream is its Port-Address,
+// packet_queue.h) and, if the I/O thread was idle,
 // wakes it; the I/O thread then takes the queue's head in bursts and puts them
 // on the wire with non-blocking sends. So the caller pays about one copy per
 // packet and never touches the socket, the socket is only ever used from the I/O
@@ -15,9 +16,10 @@
 // them.
 #pragma once
 
-#include "artnet/engine/send_health.h"
-#include "artnet/engine/send_queue.h"
+#include "artnet/engine/packet_queue.h"
 #include "artnet/wire/packet.h"
+#include "engine/send_health.h"
+#include "engine/send_queue.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -37,6 +39,9 @@
 #include <vector>
 
 namespace zelartnet {
+
+using zelengine::HealthWake;
+using zelengine::SendHealth;
 
 class ArtNetUdpService {
 public:
