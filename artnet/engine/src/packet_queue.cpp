@@ -9,6 +9,12 @@
 
 namespace zelartnet {
 
+std::size_t PacketWriter::operator()(std::uint8_t* bytes) const {
+    std::uint8_t* cursor = bytes;
+    packet.write(cursor);
+    return static_cast<std::size_t>(cursor - bytes);
+}
+
 SendQueue::StreamKey streamKeyOf(const Packet& packet) {
     if (packet.opCode != OpOutput) return SendQueue::noStream;
     const auto& output = static_cast<const PacketArtOutput&>(packet);
@@ -17,11 +23,7 @@ SendQueue::StreamKey streamKeyOf(const Packet& packet) {
 }
 
 SendQueue::Pushed pushPacket(SendQueue& queue, const Packet& packet, const SendQueue::Endpoint& target) {
-    return queue.push(target, streamKeyOf(packet), [&packet](std::uint8_t* bytes) {
-        std::uint8_t* cursor = bytes;
-        packet.write(cursor);
-        return static_cast<std::size_t>(cursor - bytes);
-    });
+    return queue.push(target, streamKeyOf(packet), PacketWriter{packet});
 }
 
 }  // namespace zelartnet

@@ -8,9 +8,18 @@
 #include "artnet/wire/packet.h"
 #include "engine/send_queue.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace zelartnet {
 
 using zelengine::SendQueue;
+
+// Writes `packet` into a queue slot: SendQueue::push's writer.
+struct PacketWriter {
+    const Packet& packet;
+    std::size_t operator()(std::uint8_t* bytes) const;
+};
 
 // The stream `packet` belongs to: an ArtDmx's Port-Address value, else none.
 SendQueue::StreamKey streamKeyOf(const Packet& packet);
