@@ -151,7 +151,7 @@ t_max_err unicast_ip_get(t_artnet_controller *x, void *, long *argc, t_atom **ar
 }
 t_max_err unicast_ip_set(t_artnet_controller *x, void *, long argc, t_atom *argv) {
     std::string text;
-    zelartnet::Ipv4Address address;
+    zelengine::Ipv4Address address;
     if (!hasValue(argc, argv) || !zelexternals::addressSetting(&x->header, argv, &text, &address)) {
         return MAX_ERR_NONE;
     }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "artnet/engine/controller.h"
-#include "artnet/engine/send_health.h"
+#include "engine/send_health.h"
 
 #include <cstdint>
 #include <string>
@@ -27,9 +27,9 @@ public:
                                          std::uint32_t firstPortAddress, double nowMs);
 
     // At most one refusal line per this many milliseconds.
-    static constexpr double sendErrorIntervalMs = zelartnet::SendHealthLines::intervalMs;
+    static constexpr double sendErrorIntervalMs = zelengine::SendHealthLines::intervalMs;
 
-    using HealthLine = zelartnet::SendHealthLines::Line;
+    using HealthLine = zelengine::SendHealthLines::Line;
     // Takes the health of the box's destination, read at `nowMs` after the
     // engine said it changed, and returns the lines to post: the error "cannot
     // send to <address>: <the system's words>" while datagrams are refused, and
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    zelartnet::SendHealthLines health_;
+    zelengine::SendHealthLines health_;
 
     // The setting last warned about: start address and universe count. Warned
     // once while it lasts; an output that fits forgets it.

@@ -57,7 +57,7 @@ t_max_err source_ip_set(t_artnet_in *x, void *, long argc, t_atom *argv) {
         return MAX_ERR_NONE;
     }
     std::string text;
-    zelartnet::Ipv4Address address;
+    zelengine::Ipv4Address address;
     if (!zelexternals::addressSetting(&x->header, argv, &text, &address)) return MAX_ERR_NONE;
     x->source_ip = gensym(text.c_str());
     x->store->setSourceFilter(false, address.toUint());

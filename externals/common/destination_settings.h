@@ -12,7 +12,7 @@
 #include "number_setting.h"
 
 #include "artnet/engine/engine_share.h"
-#include "artnet/engine/ipv4_address.h"
+#include "engine/ipv4_address.h"
 
 #include <array>
 #include <cstddef>
@@ -49,9 +49,9 @@ bool storeOnOff(Box *x, void *attr, long argc, t_atom *argv, char DestinationFie
 // False with a console line when it is none; the caller's previous address
 // then stays in force.
 inline bool addressSetting(t_object *box, const t_atom *atom, std::string *text,
-                           zelartnet::Ipv4Address *address) {
+                           zelengine::Ipv4Address *address) {
     *text = atomText(atom);
-    if (zelartnet::Ipv4Address::parse(text->c_str(), *address)) return true;
+    if (zelengine::Ipv4Address::parse(text->c_str(), *address)) return true;
     object_error(box, "%s is not a valid IP address", text->c_str());
     return false;
 }
@@ -74,7 +74,7 @@ t_max_err unicastSetting(Box *x, void *attr, long argc, t_atom *argv) {
 template <typename Box>
 t_max_err unicastIpSetting(Box *x, void *, long argc, t_atom *argv) {
     std::string text;
-    zelartnet::Ipv4Address address;
+    zelengine::Ipv4Address address;
     if (!hasValue(argc, argv) || !addressSetting(&x->header, argv, &text, &address)) return MAX_ERR_NONE;
     std::lock_guard<std::mutex> guard(x->mutex);
     x->destination.unicast_ip = gensym(address.toString().c_str());

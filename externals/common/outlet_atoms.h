@@ -5,7 +5,7 @@
 
 #include "max_api.h"
 
-#include "artnet/engine/ipv4_address.h"
+#include "engine/ipv4_address.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ Outlet asOutlet(Result (*)(Outlet, Rest...), void *outlet) {
 
 // An IPv4 address (host byte order) as the symbol "192.168.0.10".
 inline t_symbol *addressSymbol(std::uint32_t address) {
-    return gensym(zelartnet::Ipv4Address(address).toString().c_str());
+    return gensym(zelengine::Ipv4Address(address).toString().c_str());
 }
 
 // `count` numbers as integer atoms, from `atoms` on.

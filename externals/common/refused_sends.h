@@ -13,7 +13,7 @@
 #include "max_api.h"
 
 #include "artnet/engine/engine_share.h"
-#include "artnet/engine/send_health.h"
+#include "engine/send_health.h"
 
 namespace zelexternals {
 
@@ -47,7 +47,7 @@ public:
 
 private:
     void *qelem_ = nullptr;
-    zelartnet::SendHealthLines lines_;  // main thread only
+    zelengine::SendHealthLines lines_;  // main thread only
 };
 
 }  // namespace zelexternals

@@ -3,7 +3,7 @@
 
 #include "nodes_test_support.h"
 
-#include "artnet/engine/ipv4_address.h"
+#include "engine/ipv4_address.h"
 
 #include <array>
 #include <iterator>
@@ -98,8 +98,8 @@ TEST_F(Gather, PortsAreTheOnesPortTypesMarksWhateverNumPortsSays) {
     std::vector<std::string> expected;
     for (const PortCase &c : cases) {
         NodeReplies replies{{}, "case", c.what, {{}}};
-        zelartnet::Ipv4Address ip;
-        ASSERT_TRUE(zelartnet::Ipv4Address::parse(c.address, ip));
+        zelengine::Ipv4Address ip;
+        ASSERT_TRUE(zelengine::Ipv4Address::parse(c.address, ip));
         const std::uint32_t a = ip.toUint();
         replies.ip = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
                       static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};

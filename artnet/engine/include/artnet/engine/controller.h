@@ -7,9 +7,9 @@
 // and writes them on its own threads. Free of Boost, as the externals include it.
 #pragma once
 
-#include "artnet/engine/ipv4_address.h"
-#include "artnet/engine/send_health.h"
 #include "artnet/wire/port_address.h"
+#include "engine/ipv4_address.h"
+#include "engine/send_health.h"
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +18,10 @@
 #include <string>
 
 namespace zelartnet {
+
+using zelengine::HealthWake;
+using zelengine::Ipv4Address;
+using zelengine::SendHealth;
 
 class ArtNetCore;
 
@@ -94,7 +98,7 @@ public:
     // one, while that one refuses, has the engine watch the new one
     // (ArtNetUdpService::followMove), so that the owner hears when its outputs
     // go out again.
-    using SendHealth = zelartnet::SendHealth;
+    using SendHealth = zelengine::SendHealth;
     SendHealth sendHealth() const;
 
     // `wake(argument)` runs on the engine's I/O thread whenever a destination
@@ -102,7 +106,7 @@ public:
     // reads sendHealth on its own thread (a Max box sets a queue element).
     // Thread-safe; once a call with a null `wake` returns, no wake is running
     // or will start.
-    using HealthWake = zelartnet::HealthWake::Function;
+    using HealthWake = zelengine::HealthWake::Function;
     void setHealthWake(HealthWake wake, void* argument) { healthWake_.set(wake, argument); }
     // Called by the engine on its I/O thread.
     void healthChanged() { healthWake_.run(); }
@@ -133,7 +137,7 @@ private:
     std::int64_t syncCheckedAt_ = 0;  // steady clock, ns; 0: never
     std::uint32_t syncDestination(std::uint32_t unicastTarget);
 
-    zelartnet::HealthWake healthWake_;
+    zelengine::HealthWake healthWake_;
 };
 
 }  // namespace zelartnet

@@ -2,7 +2,7 @@
 // ipv4_address.h for why the externals' sources must not include it).
 #pragma once
 
-#include "artnet/engine/send_health.h"
+#include "engine/send_health.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,9 @@
 #include <string>
 
 namespace zelartnet {
+
+using zelengine::HealthWake;
+using zelengine::SendHealth;
 
 class ArtNetCore;
 class Controller;

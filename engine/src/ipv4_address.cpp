@@ -1,8 +1,8 @@
-#include "artnet/engine/ipv4_address.h"
+#include "engine/ipv4_address.h"
 
 #include <cstddef>
 
-namespace zelartnet {
+namespace zelengine {
 
 std::string Ipv4Address::toString() const {
     return std::to_string(value_ >> 24) + '.' + std::to_string(value_ >> 16 & 0xFF) + '.' +
@@ -30,4 +30,4 @@ bool Ipv4Address::parse(const char* text, Ipv4Address& out) {
     }
 }
 
-}  // namespace zelartnet
+}  // namespace zelengine

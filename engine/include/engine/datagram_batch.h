@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zelartnet::batch {
+namespace zelengine::batch {
 
 struct Datagram {
     const std::uint8_t* bytes;
@@ -53,4 +53,4 @@ bool segmentationSupported(int fd);
 // path refuses a segmented message.
 Progress send(int fd, Datagram* datagrams, std::size_t count, bool& segmenting);
 
-}  // namespace zelartnet::batch
+}  // namespace zelengine::batch

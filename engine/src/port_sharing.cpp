@@ -1,4 +1,4 @@
-#include "port_sharing.h"
+#include "engine/port_sharing.h"
 
 #if defined(_WIN32)
 #include <winsock2.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace zelartnet::detail {
+namespace zelengine {
 
 #if defined(__linux__)
 
@@ -137,4 +137,4 @@ bool otherProgramHoldsPort(std::uint16_t) {
 
 #endif
 
-}  // namespace zelartnet::detail
+}  // namespace zelengine

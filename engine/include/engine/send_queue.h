@@ -12,20 +12,20 @@
 // reads a burst's bytes without the lock.
 //
 // Light wants the newest frame, not every frame: once the network falls behind,
-// an ArtDmx for a destination and Port-Address that already has one waiting
-// overwrites that one in its slot, keeping its place in the queue, instead of
-// queueing behind it. Each universe then waits at most once, so what goes out is
-// never more than about one output behind the newest, and the queue holds at
-// most one datagram per universe of the boxes (plus a calm backlog, below).
-// While the network keeps up nothing is replaced: every datagram of every output
-// goes out, in order. Other packet kinds always queue.
+// a datagram of a stream (one universe's frames, as the protocol numbers them:
+// Art-Net by an ArtDmx's Port-Address, sACN by a data packet's universe) for a
+// destination that already has one of that stream waiting overwrites that one
+// in its slot, keeping its place in the queue, instead of queueing behind it.
+// Each universe then waits at most once, so what goes out is never more than
+// about one output behind the newest, and the queue holds at most one datagram
+// per universe of the boxes (plus a calm backlog, below). While the network
+// keeps up nothing is replaced: every datagram of every output goes out, in
+// order. Datagrams of no stream always queue.
 //
-// The queue knows no socket and no I/O service: where a datagram goes is only
-// the address and port it carries to the taker.
+// The queue knows no socket, no I/O service and no protocol: where a datagram
+// goes is only the address and port it carries to the taker, and what it holds
+// is whatever bytes the protocol's writer put in its slot.
 #pragma once
-
-#include "artnet/wire/packet.h"
-#include "artnet/wire/port_address.h"
 
 #include <boost/asio/ip/udp.hpp>
 
@@ -39,15 +39,22 @@
 #include <mutex>
 #include <vector>
 
-namespace zelartnet {
+namespace zelengine {
 
 class SendQueue {
 public:
     using Endpoint = boost::asio::ip::udp::endpoint;
     using SlotIndex = std::uint32_t;
 
-    // Every datagram waits in a slot of its own, big enough for any packet kind.
-    static constexpr std::size_t slotBytes = 544;  // maxPacketSize, rounded up
+    // The stream a datagram belongs to, as its protocol numbers its universes;
+    // noStream for a datagram that always queues, as do keys from streamKeys on.
+    using StreamKey = std::uint32_t;
+    static constexpr StreamKey noStream = 0xFFFFFFFFu;
+    static constexpr StreamKey streamKeys = 65536;
+
+    // Every datagram waits in a slot of its own, big enough for any Art-Net
+    // packet (maxPacketSize, rounded up).
+    static constexpr std::size_t slotBytes = 544;
     static constexpr std::size_t slotsPerChunk = 256;
     // Room for 4 Mi slots (a box of 32512 universes needs 32512): the table of
     // chunks never moves, so the taker reads the slots of its burst without the
@@ -114,10 +121,15 @@ public:
     SendQueue(const SendQueue&) = delete;
     SendQueue& operator=(const SendQueue&) = delete;
 
-    // Serialises `packet` as one datagram for `target` at the queue's end, or
-    // into the slot of the waiting ArtDmx of the same destination and
-    // Port-Address while the queue is behind. Thread-safe.
-    Pushed push(const Packet& packet, const Endpoint& target);
+    // Has `write` put one datagram for `target` at the queue's end, or into the
+    // slot of the waiting datagram of the same destination and stream while the
+    // queue is behind. `write(bytes)` writes at most slotBytes at `bytes` and
+    // returns how many; it runs under the queue's lock, so it only copies.
+    // Thread-safe.
+    template <typename Write>
+    Pushed push(const Endpoint& target, StreamKey stream, const Write& write) {
+        return pushWith(target, stream, &callWriter<Write>, &write);
+    }
 
     // For the taker: hands the slots of `burst` back, then fills it from the
     // head. False when nothing waits; the taker counts as idle from then on, the
@@ -125,7 +137,7 @@ public:
     bool take(Burst& burst);
 
     // The kernel would not take a datagram: the network is behind, and waiting
-    // ArtDmx are replaced from now until the queue is next empty.
+    // datagrams of streams are replaced from now until the queue is next empty.
     void markBehind();
 
     // Waits, at most `limit`, until the taker is idle; true when it is.
@@ -142,23 +154,30 @@ public:
 
 private:
     static constexpr SlotIndex noSlot = 0xFFFFFFFFu;
-    static constexpr std::uint16_t notReplaceable = 0xFFFF;  // not an ArtDmx with a Port-Address
+
+    using WriteFunction = std::size_t (*)(const void* writer, std::uint8_t* bytes);
+    template <typename Write>
+    static std::size_t callWriter(const void* writer, std::uint8_t* bytes) {
+        return (*static_cast<const Write*>(writer))(bytes);
+    }
+    Pushed pushWith(const Endpoint& target, StreamKey stream, WriteFunction write, const void* writer);
 
     struct Slot {
         std::size_t length = 0;
         Endpoint target;
         std::uint16_t destination = 0;  // index into destinations_
-        std::uint16_t portAddress = notReplaceable;
+        StreamKey stream = noStream;
     };
     struct Chunk {
         std::uint8_t bytes[slotsPerChunk][slotBytes];
         Slot slots[slotsPerChunk];
     };
-    // The waiting ArtDmx of one destination, by Port-Address.
+    // The waiting datagrams of one destination's streams, by stream key.
     struct Destination {
         Endpoint endpoint;
-        std::vector<SlotIndex> waiting;  // PortAddress::count entries, noSlot where none waits
-        std::size_t mapped = 0;          // entries that are not noSlot
+        // Covers the highest key pushed there so far; noSlot where none waits.
+        std::vector<SlotIndex> waiting;
+        std::size_t mapped = 0;  // entries that are not noSlot
     };
     // First-in first-out order of the waiting slots; grows by doubling, never
     // shrinks.
@@ -173,8 +192,9 @@ private:
     // A free slot, or noSlot when the queue is full or no memory is left;
     // `mutex_` held.
     SlotIndex freeSlot();
-    // The waiting table of `endpoint`, made or reused if needed; `mutex_` held.
-    std::uint16_t destinationOf(const Endpoint& endpoint);
+    // The waiting table of `endpoint`, made or reused if needed, and grown to
+    // cover `stream`; `mutex_` held.
+    std::uint16_t destinationOf(const Endpoint& endpoint, StreamKey stream);
     // Takes a slot leaving the waiting line out of its destination's table;
     // `mutex_` held.
     void unmap(SlotIndex index);
@@ -206,4 +226,4 @@ private:
     std::atomic<std::uint64_t> superseded_{0};
 };
 
-}  // namespace zelartnet
+}  // namespace zelengine

@@ -1,4 +1,4 @@
-#include "datagram_batch.h"
+#include "engine/datagram_batch.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 #define UDP_SEGMENT 103  // linux/udp.h, Linux 4.18 on
 #endif
 
-namespace zelartnet::batch {
+namespace zelengine::batch {
 
 namespace {
 
@@ -118,4 +118,4 @@ Progress send(int fd, Datagram* datagrams, std::size_t count, bool& segmenting) 
     return progress;
 }
 
-}  // namespace zelartnet::batch
+}  // namespace zelengine::batch

@@ -1,23 +1,9 @@
-#include "artnet/engine/send_queue.h"
-
-#include "artnet/wire/packet_art_output.h"
+#include "engine/send_queue.h"
 
 #include <algorithm>
 #include <new>
 
-namespace zelartnet {
-
-namespace {
-
-// The Port-Address whose waiting frame `packet` may replace, or none: only an
-// ArtDmx that names one.
-std::optional<PortAddress> replaceableAddress(const Packet& packet) {
-    if (packet.opCode != OpOutput) return std::nullopt;
-    const auto& output = static_cast<const PacketArtOutput&>(packet);
-    return PortAddress::fromWire(output.net, output.subUni);
-}
-
-}  // namespace
+namespace zelengine {
 
 SendQueue::Datagram SendQueue::Burst::operator[](std::size_t i) const {
     const SlotIndex index = slots_[next_ + i];
@@ -74,26 +60,33 @@ SendQueue::SlotIndex SendQueue::freeSlot() {
     return slot;
 }
 
-std::uint16_t SendQueue::destinationOf(const Endpoint& endpoint) {
-    if (lastDestination_ < destinations_.size() && destinations_[lastDestination_].endpoint == endpoint) {
-        return lastDestination_;
-    }
-    std::size_t reusable = destinations_.size();
-    for (std::size_t i = 0; i < destinations_.size(); ++i) {
-        if (destinations_[i].endpoint == endpoint) {
-            lastDestination_ = static_cast<std::uint16_t>(i);
-            return lastDestination_;
+std::uint16_t SendQueue::destinationOf(const Endpoint& endpoint, StreamKey stream) {
+    std::uint16_t found = lastDestination_;
+    if (found >= destinations_.size() || destinations_[found].endpoint != endpoint) {
+        std::size_t reusable = destinations_.size();
+        std::size_t i = 0;
+        for (; i < destinations_.size() && destinations_[i].endpoint != endpoint; ++i) {
+            if (destinations_[i].mapped == 0) reusable = i;
         }
-        if (destinations_[i].mapped == 0) reusable = i;
+        if (i == destinations_.size()) {
+            // A box whose address keeps changing must not grow a table per
+            // address: a table with nothing waiting in it is taken over.
+            if (reusable == destinations_.size()) destinations_.push_back(Destination{endpoint, {}, 0});
+            destinations_[reusable].endpoint = endpoint;
+            i = reusable;
+        }
+        found = static_cast<std::uint16_t>(i);
+        lastDestination_ = found;
     }
-    // A box whose address keeps changing must not grow a table per address: a
-    // table with nothing waiting in it is taken over.
-    if (reusable == destinations_.size()) {
-        destinations_.push_back(Destination{endpoint, std::vector<SlotIndex>(PortAddress::count, noSlot), 0});
+    // Grown by powers of two, so that a destination's table is resized a few
+    // times at most, and never while its streams keep their keys.
+    std::vector<SlotIndex>& waiting = destinations_[found].waiting;
+    if (stream >= waiting.size()) {
+        std::size_t size = 1024;
+        while (size <= stream) size *= 2;
+        waiting.resize(size, noSlot);
     }
-    destinations_[reusable].endpoint = endpoint;
-    lastDestination_ = static_cast<std::uint16_t>(reusable);
-    return lastDestination_;
+    return found;
 }
 
 SendQueue::Pushed SendQueue::refuse() {
@@ -101,20 +94,21 @@ SendQueue::Pushed SendQueue::refuse() {
     return Pushed{Outcome::dropped, false};
 }
 
-SendQueue::Pushed SendQueue::push(const Packet& packet, const Endpoint& target) {
-    const std::optional<PortAddress> address = replaceableAddress(packet);
-    const std::uint16_t portAddress = address ? address->value() : notReplaceable;
+SendQueue::Pushed SendQueue::pushWith(const Endpoint& target, StreamKey stream, WriteFunction write,
+                                      const void* writer) {
+    if (stream >= streamKeys) stream = noStream;
+    const bool replaceable = stream != noStream;
     Pushed pushed;
     std::lock_guard<std::mutex> lock(mutex_);
     SlotIndex slot = noSlot;
     std::uint16_t destination = 0;
-    if (address) {
+    if (replaceable) {
         try {
-            destination = destinationOf(target);
+            destination = destinationOf(target, stream);
         } catch (const std::bad_alloc&) {
             return refuse();
         }
-        if (behind_ || waiting_.size > calmBacklog) slot = destinations_[destination].waiting[portAddress];
+        if (behind_ || waiting_.size > calmBacklog) slot = destinations_[destination].waiting[stream];
     }
     if (slot != noSlot) {
         pushed.outcome = Outcome::replaced;
@@ -131,33 +125,30 @@ SendQueue::Pushed SendQueue::push(const Packet& packet, const Endpoint& target) 
         Slot& fresh = slotAt(slot);
         fresh.target = target;
         fresh.destination = destination;
-        fresh.portAddress = portAddress;
-        if (address) {
+        fresh.stream = stream;
+        if (replaceable) {
             Destination& table = destinations_[destination];
-            if (table.waiting[portAddress] == noSlot) ++table.mapped;
-            table.waiting[portAddress] = slot;
+            if (table.waiting[stream] == noSlot) ++table.mapped;
+            table.waiting[stream] = slot;
         }
         if (!takerBusy_) {
             takerBusy_ = true;
             pushed.wakeTaker = true;
         }
     }
-    std::uint8_t* const start = bytesOf(slot);
-    std::uint8_t* cursor = start;
-    packet.write(cursor);
-    slotAt(slot).length = std::min(static_cast<std::size_t>(cursor - start), slotBytes);
+    slotAt(slot).length = std::min(write(writer, bytesOf(slot)), slotBytes);
     queued_.fetch_add(1, std::memory_order_relaxed);
     return pushed;
 }
 
 void SendQueue::unmap(SlotIndex index) {
     const Slot& slot = slotAt(index);
-    if (slot.portAddress == notReplaceable) return;
-    // Only the newest of a universe is in the table; an older one leaving
+    if (slot.stream == noStream) return;
+    // Only the newest of a stream is in the table; an older one leaving
     // (queued while calm) leaves the newer one in place.
     Destination& table = destinations_[slot.destination];
-    if (table.waiting[slot.portAddress] == index) {
-        table.waiting[slot.portAddress] = noSlot;
+    if (table.waiting[slot.stream] == index) {
+        table.waiting[slot.stream] = noSlot;
         --table.mapped;
     }
 }
@@ -214,4 +205,4 @@ SendQueue::Counters SendQueue::counters() const {
     return c;
 }
 
-}  // namespace zelartnet
+}  // namespace zelengine

@@ -1,6 +1,6 @@
 // The send queue without a socket: what a taker would hand to the kernel, read
 // back through the wire layer's decoder, for scripted pushes and takes.
-#include "artnet/engine/send_queue.h"
+#include "artnet/engine/packet_queue.h"
 
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/packet_art_sync.h"
@@ -72,14 +72,14 @@ SendQueue::Pushed push(SendQueue& queue, const Frame& f) {
         packet.setLength(f.channels);
         packet.data.fill(0x55);
         packet.data[0] = static_cast<std::uint8_t>(f.sequence);
-        return queue.push(packet, target);
+        return pushPacket(queue, packet, target);
     }
     case Kind::sync:
-        return queue.push(PacketArtSync(), target);
+        return pushPacket(queue, PacketArtSync(), target);
     case Kind::timecode: {
         PacketArtTimecode packet;
         packet.frames = static_cast<std::uint8_t>(f.sequence);
-        return queue.push(packet, target);
+        return pushPacket(queue, packet, target);
     }
     }
     return {};

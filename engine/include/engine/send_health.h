@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zelartnet {
+namespace zelengine {
 
 // What the system said to the datagrams for one destination.
 struct SendHealth {
@@ -86,4 +86,4 @@ private:
     void *argument_ = nullptr;
 };
 
-}  // namespace zelartnet
+}  // namespace zelengine

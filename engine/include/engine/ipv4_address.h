@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace zelartnet {
+namespace zelengine {
 
 class Ipv4Address {
 public:
@@ -38,4 +38,4 @@ private:
     std::uint32_t value_ = 0;
 };
 
-}  // namespace zelartnet
+}  // namespace zelengine

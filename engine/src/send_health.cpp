@@ -1,8 +1,8 @@
-#include "artnet/engine/send_health.h"
+#include "engine/send_health.h"
 
 #include <cerrno>
 
-namespace zelartnet {
+namespace zelengine {
 
 namespace {
 
@@ -82,4 +82,4 @@ void HealthWake::run() {
     if (function_) function_(argument_);
 }
 
-}  // namespace zelartnet
+}  // namespace zelengine

@@ -2,7 +2,7 @@
 // with the destination, the Local Network hint on macOS, and when a box that
 // moved away from a destination that refused hears that its sends go out again.
 // No socket: the health is given as the engine would read it.
-#include "artnet/engine/send_health.h"
+#include "engine/send_health.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-using zelartnet::Platform;
-using zelartnet::SendHealth;
-using zelartnet::SendHealthLines;
+using zelengine::Platform;
+using zelengine::SendHealth;
+using zelengine::SendHealthLines;
 
 SendHealth health(const std::string &destination, std::uint64_t failures, bool recovered,
                   const std::string &error = "Network is unreachable", int code = ENETUNREACH) {
@@ -51,13 +51,13 @@ TEST(SendHealth, TheRefusalLineNamesTheLocalNetworkSettingForWhatMacosRefusesSo)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.error);
         const std::string plain = std::string("cannot send to 192.168.1.20: ") + c.error;
-        EXPECT_EQ(zelartnet::refusalText(health("192.168.1.20", 1, false, c.error, c.code), c.platform),
+        EXPECT_EQ(zelengine::refusalText(health("192.168.1.20", 1, false, c.error, c.code), c.platform),
                   c.hinted ? plain + hint : plain);
     }
 #ifdef __APPLE__
-    EXPECT_EQ(zelartnet::buildPlatform, Platform::macos);
+    EXPECT_EQ(zelengine::buildPlatform, Platform::macos);
 #else
-    EXPECT_EQ(zelartnet::buildPlatform, Platform::other);
+    EXPECT_EQ(zelengine::buildPlatform, Platform::other);
 #endif
 }
 
