@@ -28,6 +28,8 @@ function(zel_add_external target)
     return()
   endif()
   zel_add_external_variant(${target} "${kind}" ${ARGN})
+  # What ships, by class (cmake/ZelDeliverables.cmake).
+  set_property(GLOBAL APPEND PROPERTY ZEL_EXTERNAL_CLASSES "${ARG_CLASS}=${target}")
   if(TARGET zel::max_sdk AND WIN32 AND ZEL_BUILD_TESTS)
     zel_add_external_variant(${target}_standin STANDIN ${ARGN})
     set_target_properties(${target}_standin PROPERTIES

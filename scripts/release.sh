@@ -10,11 +10,14 @@
 #   build/release/SHA256SUMS                        the two archives' checksums
 #
 # <version> is the top CMakeLists.txt's project version; CHANGELOG.md must have an entry for it.
-# It builds the presets windows-x64-sdk and windows-x86-sdk (the Max SDK and Min-API in
-# ../shared/sdk, or ZEL_SDK_DIR) and refuses to go on without the SDK, or when a binary was
-# built against our stand-in host. The stand-in is ours: it lets the tests load the externals
-# here, but its headers are not Max's, and a binary built on them is not what Max was made to
-# load. Each Windows binary keeps a build id and gets a debug link to its .debug file.
+# It builds, in the presets windows-x64-sdk and windows-x86-sdk (the Max SDK and Min-API in
+# ../shared/sdk, or ZEL_SDK_DIR), their target `deliverables`: what package/classes.txt lists
+# for each, or a failure naming a class listed there that the build does not make, from empty
+# build folders as well as from those the tests left. It refuses to go on without the SDK, or
+# when a binary was built against our stand-in host. The stand-in is ours: it lets the tests
+# load the externals here, but its headers are not Max's, and a binary built on them is not
+# what Max was made to load. Each Windows binary keeps a build id and gets a debug link to its
+# .debug file.
 #
 # The macOS bundles (preset macos-sdk, built and checked by scripts/test-macos.sh; or those in
 # ZEL_MACOS_DIR) are stripped too, their debug information gathered into <bundle>.dSYM in the
@@ -55,15 +58,9 @@ sdk_args=()
 [[ -z ${ZEL_SDK_DIR:-} ]] || sdk_args=("-DMAX_SDK_DIR=$sdk/max-sdk-8.0.3" "-DMIN_API_DIR=$sdk/min-api")
 
 for preset in "${presets[@]}"; do
-  echo "=== ${preset}: configure, build the externals"
+  echo "=== ${preset}: configure, build the externals that package/classes.txt lists"
   cmake --preset "$preset" "${sdk_args[@]}" >/dev/null
-  # Only the deliverables: the 32-bit build has no qz.set-matrix.
-  targets=()
-  known=$(ninja -C "build/$preset" -t targets all)
-  for t in artnet_controller artnet_in artnet_nodes qz_set_matrix; do
-    grep -q "^$t:" <<<"$known" && targets+=("$t")
-  done
-  cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
+  cmake --build --preset "$preset" -j "$jobs" --target deliverables
 done
 
 # The macOS bundles go in only once our checker passed them (as for scripts/package.sh),
