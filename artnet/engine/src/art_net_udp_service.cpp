@@ -45,11 +45,20 @@ constexpr std::size_t receiveBurst = drainSlice;
 // operating system may grant less, which only means more of them get dropped.
 constexpr int socketReceiveBuffer = 4 * 1024 * 1024;
 
+// A packet handler for an owner that does not ask who sent the packet. A named
+// type, not a lambda: the Clang of the macOS builds names a capturing lambda's
+// destructor in the debug information after the full path of its source file,
+// which no prefix map rewrites, and a release holds no path of the machine
+// that built it.
+struct WithoutSender {
+    ArtNetUdpService::PacketHandler handler;
+    void operator()(Packet& packet, const udp::endpoint&) const { handler(packet); }
+};
+
 }  // namespace
 
 ArtNetUdpService::ArtNetUdpService(PacketHandler handler)
-    : ArtNetUdpService(SourcedPacketHandler(
-          [handler = std::move(handler)](Packet& packet, const udp::endpoint&) { handler(packet); })) {}
+    : ArtNetUdpService(SourcedPacketHandler(WithoutSender{std::move(handler)})) {}
 
 ArtNetUdpService::ArtNetUdpService(SourcedPacketHandler handler)
     : broadcastEndpoint_(asio::ip::make_address("2.255.255.255"), artNetPort),
