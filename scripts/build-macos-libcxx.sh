@@ -8,6 +8,9 @@
 # only what that system has. filesystem/operations.cpp needs 10.12
 # (utimensat, fchmodat and friends) and is left out: none of our code uses
 # std::filesystem, and a stray use fails the link instead of a Mac's load.
+# barrier.cpp (C++20's std::barrier, which we do not use either) is left out
+# too: Zig's Clang names an unnamed struct in it by the file's full path in the
+# debug information, which no prefix map reaches.
 #
 # The library holds no path of this machine: its debug information names the
 # tools folder /src/zel.artnet/build/tools, as the bundles' own compiles do
@@ -32,7 +35,7 @@ export ZIG_GLOBAL_CACHE_DIR="$tools/zig-cache" ZIG_LOCAL_CACHE_DIR="$tools/zig-c
 
 cxx_sources=$(cd "$lib/libcxx/src" && ls *.cpp ryu/*.cpp experimental/*.cpp \
   filesystem/directory_iterator.cpp filesystem/int128_builtins.cpp \
-  | grep -v '^filesystem/operations.cpp$')
+  | grep -v -e '^filesystem/operations.cpp$' -e '^barrier.cpp$')
 abi_sources=$(cd "$lib/libcxxabi/src" && ls *.cpp | grep -v '^cxa_noexception.cpp$')
 
 # compile_one <source> <object>, with the flags of the slice being built.
