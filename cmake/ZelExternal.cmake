@@ -14,6 +14,7 @@
 # Only the entry point is exported.
 include(ZelMaxSdk)
 include(ZelMacosBundle)
+include(ZelReproducible)
 
 function(zel_add_external target)
   cmake_parse_arguments(ARG "MIN_API" "CLASS;ENTRY" "SOURCES;LIBRARIES" ${ARGN})
@@ -28,6 +29,8 @@ function(zel_add_external target)
     return()
   endif()
   zel_add_external_variant(${target} "${kind}" ${ARGN})
+  # What ships, by class (cmake/ZelDeliverables.cmake).
+  set_property(GLOBAL APPEND PROPERTY ZEL_EXTERNAL_CLASSES "${ARG_CLASS}=${target}")
   if(TARGET zel::max_sdk AND WIN32 AND ZEL_BUILD_TESTS)
     zel_add_external_variant(${target}_standin STANDIN ${ARGN})
     set_target_properties(${target}_standin PROPERTIES
@@ -41,6 +44,7 @@ function(zel_add_external_variant target kind)
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
   zel_warnings(${target})
+  zel_reproducible(${target})
   string(TOLOWER "${kind}" kind_lower)
   if(NOT kind STREQUAL "STANDIN" AND TARGET zel::${kind_lower}_sdk)
     target_link_libraries(${target} PRIVATE zel::${kind_lower}_sdk)
@@ -68,6 +72,11 @@ function(zel_add_external_variant target kind)
       # stripped release binary, or a crash in it, with its debug information
       # in the symbols archive (scripts/release.sh).
       target_link_options(${target} PRIVATE -Wl,--build-id)
+      # The build id is a hash of the file, which then must not hold the time
+      # of the link: the COFF header and the export directory get 0 here, and
+      # scripts/release.sh's strip writes the commit's time (SOURCE_DATE_EPOCH)
+      # into the shipped file.
+      target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
       if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/windows/eh_frames_i686.c")
       endif()

@@ -42,7 +42,8 @@ foreach(slice IN LISTS ZEL_MACOS_SLICES)
       "-DZEL_BUILD_BENCHMARKS=OFF"
       "-DMIN_API_DIR=${MIN_API_DIR}"
       "-DZEL_MAX_SDK_SCRIPT_DIR=${ZEL_MAX_SDK_SCRIPT_DIR}"
-    BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --parallel ${ZEL_MACOS_JOBS}
+    # What package/classes.txt ships for macOS, and a failure naming any it lacks.
+    BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --parallel ${ZEL_MACOS_JOBS} --target deliverables
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)

@@ -8,12 +8,22 @@
 # only what that system has. filesystem/operations.cpp needs 10.12
 # (utimensat, fchmodat and friends) and is left out: none of our code uses
 # std::filesystem, and a stray use fails the link instead of a Mac's load.
+# barrier.cpp (C++20's std::barrier, which we do not use either) is left out
+# too: Zig's Clang names an unnamed struct in it by the file's full path in the
+# debug information, which no prefix map reaches.
+#
+# The library holds no path of this machine: its debug information names the
+# tools folder /src/zel.artnet/build/tools, as the bundles' own compiles do
+# (cmake/ZelReproducible.cmake), so that it is the same bytes wherever it is
+# built. A library built with other flags than these is built again.
 #
 #   scripts/build-macos-libcxx.sh [zig target...]   (default: both slices)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 tools="${ZEL_TOOLS_DIR:-$root/build/tools}"
+# Zig finds its headers by its own real path: so are they named here.
+tools="$(realpath "$tools")"
 zig="$tools/zig/zig"
 lib="$tools/zig/lib"
 jobs="${ZEL_JOBS:-4}"
@@ -25,7 +35,7 @@ export ZIG_GLOBAL_CACHE_DIR="$tools/zig-cache" ZIG_LOCAL_CACHE_DIR="$tools/zig-c
 
 cxx_sources=$(cd "$lib/libcxx/src" && ls *.cpp ryu/*.cpp experimental/*.cpp \
   filesystem/directory_iterator.cpp filesystem/int128_builtins.cpp \
-  | grep -v '^filesystem/operations.cpp$')
+  | grep -v -e '^filesystem/operations.cpp$' -e '^barrier.cpp$')
 abi_sources=$(cd "$lib/libcxxabi/src" && ls *.cpp | grep -v '^cxa_noexception.cpp$')
 
 # compile_one <source> <object>, with the flags of the slice being built.
@@ -39,9 +49,6 @@ export ZEL_ZIG="$zig"
 
 for target in "${targets[@]}"; do
   out="$tools/libcxx/$target"
-  if [[ -f "$out/libc++.a" ]]; then
-    continue
-  fi
   major="${target##*macos.}"; major="${major%%.*}"
   [[ "$major" -lt 11 ]] && major=11
   arch="${target%%-*}"
@@ -50,7 +57,10 @@ for target in "${targets[@]}"; do
   sys=(-idirafter "$lib/libc/include/$arch-macos.$major-none"
        -idirafter "$lib/libc/include/any-macos.$major-any"
        -idirafter "$lib/libc/include/any-macos-any")
+  # DWARF call frames only where compact unwind cannot say it, as the bundles'
+  # compiles do (the top CMakeLists.txt gives the reason).
   common=(-target "$target" "${sys[@]}" -std=c++20 -O2 -DNDEBUG -fPIC
+          "-ffile-prefix-map=$tools=/src/zel.artnet/build/tools" -femit-dwarf-unwind=no-compact-unwind
           -fvisibility=hidden -fvisibility-inlines-hidden -funwind-tables -faligned-allocation
           -Werror=unguarded-availability -Wno-user-defined-literals
           -D_LIBCPP_BUILDING_LIBRARY -D_LIBCPP_DISABLE_NEW_DELETE_DEFINITIONS
@@ -59,6 +69,10 @@ for target in "${targets[@]}"; do
           -I "$lib/libcxx/src" -I "$lib/libcxxabi/src")
   export ZEL_LIBCXX_FLAGS
   ZEL_LIBCXX_FLAGS="$(printf '%q ' "${common[@]}")"
+  recipe="$ZEL_LIBCXX_FLAGS $cxx_sources $abi_sources"
+  if [[ -f "$out/libc++.a" && "$(cat "$out/recipe" 2>/dev/null)" == "$recipe" ]]; then
+    continue
+  fi
   objs="$out/obj"
   rm -rf "$objs"; mkdir -p "$objs"
   echo "build-macos-libcxx: $target"
@@ -67,10 +81,11 @@ for target in "${targets[@]}"; do
     for s in $abi_sources; do printf '%s\n' "$lib/libcxxabi/src/$s"; done
   } | while read -r src; do
     name="${src#"$lib"/}"; printf '%s\0%s\0' "$src" "$objs/${name//\//_}.o"
-  done | xargs -0 -n 2 -P "$jobs" bash -c 'compile_one "$@" || exit 255' compile \
+  done | (cd "$objs" && xargs -0 -n 2 -P "$jobs" bash -c 'compile_one "$@" || exit 255' compile) \
     || { echo "build-macos-libcxx: a source failed for $target" >&2; exit 1; }
-  rm -f "$out/libc++.a.tmp"
-  "$zig" ar rcs "$out/libc++.a.tmp" "$objs"/*.o
+  rm -f "$out/libc++.a.tmp" "$out/recipe"
+  (cd "$objs" && LC_ALL=C "$zig" ar rcs "$out/libc++.a.tmp" $(LC_ALL=C ls))
   mv "$out/libc++.a.tmp" "$out/libc++.a"
+  printf '%s' "$recipe" >"$out/recipe"
   rm -rf "$objs"
 done

@@ -10,11 +10,14 @@
 #   build/release/SHA256SUMS                        the two archives' checksums
 #
 # <version> is the top CMakeLists.txt's project version; CHANGELOG.md must have an entry for it.
-# It builds the presets windows-x64-sdk and windows-x86-sdk (the Max SDK and Min-API in
-# ../shared/sdk, or ZEL_SDK_DIR) and refuses to go on without the SDK, or when a binary was
-# built against our stand-in host. The stand-in is ours: it lets the tests load the externals
-# here, but its headers are not Max's, and a binary built on them is not what Max was made to
-# load. Each Windows binary keeps a build id and gets a debug link to its .debug file.
+# It builds, in the presets windows-x64-sdk and windows-x86-sdk (the Max SDK and Min-API in
+# ../shared/sdk, or ZEL_SDK_DIR), their target `deliverables`: what package/classes.txt lists
+# for each, or a failure naming a class listed there that the build does not make, from empty
+# build folders as well as from those the tests left. It refuses to go on without the SDK, or
+# when a binary was built against our stand-in host. The stand-in is ours: it lets the tests
+# load the externals here, but its headers are not Max's, and a binary built on them is not
+# what Max was made to load. Each Windows binary keeps a build id and gets a debug link to its
+# .debug file.
 #
 # The macOS bundles (preset macos-sdk, built and checked by scripts/test-macos.sh; or those in
 # ZEL_MACOS_DIR) are stripped too, their debug information gathered into <bundle>.dSYM in the
@@ -24,7 +27,15 @@
 #   ZEL_SDK_DIR     Cycling '74's SDK (default ../shared/sdk)
 #   ZEL_MACOS_DIR   the macOS bundles (default: the macos-sdk build's, once checked)
 #   ZEL_JOBS        build jobs (default: nproc, at most 8)
-#   SOURCE_DATE_EPOCH  the time stamp of every archived file (default: the last commit's)
+#   SOURCE_DATE_EPOCH  the time stamp of every archived file and of each Windows binary's
+#                   header (default: the last commit's)
+#
+# The same commit gives the same archives, byte for byte, wherever and whenever it is built on
+# a machine that scripts/setup.sh set up: the binaries hold no path of the build machine
+# (cmake/ZelReproducible.cmake), their build ids and UUIDs are hashes of their contents, and
+# the archives' entries have fixed order, times and modes. The test command's release stage
+# builds the release a second time, in another folder, and compares
+# (scripts/tests/reproducible_release_test.sh).
 #
 # scripts/check-release.py checks what this writes; scripts/test.sh runs both.
 set -euo pipefail
@@ -46,6 +57,10 @@ if [[ ! -d $sdk/max-sdk-8.0.3 || ! -d $sdk/min-api ]]; then
 fi
 
 scripts/setup.sh
+# The commit's time: the time of every archived file, and what the strip below writes
+# into each Windows binary's header (binutils reads it there).
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH
 jobs=${ZEL_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
 out=$PWD/build/release
 presets=(windows-x64-sdk windows-x86-sdk)
@@ -55,15 +70,9 @@ sdk_args=()
 [[ -z ${ZEL_SDK_DIR:-} ]] || sdk_args=("-DMAX_SDK_DIR=$sdk/max-sdk-8.0.3" "-DMIN_API_DIR=$sdk/min-api")
 
 for preset in "${presets[@]}"; do
-  echo "=== ${preset}: configure, build the externals"
+  echo "=== ${preset}: configure, build the externals that package/classes.txt lists"
   cmake --preset "$preset" "${sdk_args[@]}" >/dev/null
-  # Only the deliverables: the 32-bit build has no qz.set-matrix.
-  targets=()
-  known=$(ninja -C "build/$preset" -t targets all)
-  for t in artnet_controller artnet_in artnet_nodes qz_set_matrix; do
-    grep -q "^$t:" <<<"$known" && targets+=("$t")
-  done
-  cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
+  cmake --build --preset "$preset" -j "$jobs" --target deliverables
 done
 
 # The macOS bundles go in only once our checker passed them (as for scripts/package.sh),
@@ -166,7 +175,12 @@ for bundle in "$stage"/zel.artnet/externals/*.mxo; do
   name=$(basename "$bundle")
   binary=$bundle/Contents/MacOS/${name%.mxo}
   before=$(stat -c %s "$binary")
-  PATH=$lipo_dir:$PATH dsymutil-14 "$binary" -o "$symbols/zel.artnet/externals/$name.dSYM"
+  # The debug map names the objects relative to the tree (cmake/toolchains/macos-zig-rules.cmake),
+  # which is where this runs; one it cannot read would leave the dSYM without them.
+  if ! warnings=$(PATH=$lipo_dir:$PATH dsymutil-14 "$binary" -o "$symbols/zel.artnet/externals/$name.dSYM" 2>&1) ||
+    [[ -n $warnings ]]; then
+    fail "dsymutil on $name: $warnings"
+  fi
   llvm-strip-14 -x "$binary"
   printf '%-30s %9d -> %8d bytes\n' "$name" "$before" "$(stat -c %s "$binary")"
   echo "externals/$name debug externals/$name.dSYM" >>"$manifest"
@@ -179,13 +193,17 @@ if ((${#bundles[@]})); then
 fi
 printf 'all Windows binaries: %d -> %d bytes\n' "$unstripped" "$stripped"
 
-# The same bytes for the same commit: fixed time stamps, no extra attributes.
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
-find "$stage" "$symbols" -exec touch -h -d "@$epoch" {} +
+# The same bytes for the same commit: fixed modes (what a file was copied from, or a link's
+# umask, decides nothing) and time stamps, in UTC (zip writes the local time of the zone it
+# runs in), entries in one order, no extra attributes.
+find "$stage" "$symbols" -type d -exec chmod 755 {} +
+find "$stage" "$symbols" -type f -exec chmod 644 {} +
+find "$stage" -type f -path '*.mxo/Contents/MacOS/*' -exec chmod 755 {} +
+find "$stage" "$symbols" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 package_zip=zel.artnet-$version.zip
 symbols_zip=zel.artnet-$version-symbols.zip
-(cd "$stage" && LC_ALL=C find zel.artnet | LC_ALL=C sort | zip -X -q -y "$out/$package_zip" -@)
-(cd "$symbols" && LC_ALL=C find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | zip -X -q -y "$out/$symbols_zip" -@)
+(cd "$stage" && LC_ALL=C find zel.artnet | LC_ALL=C sort | TZ=UTC zip -X -q -y "$out/$package_zip" -@)
+(cd "$symbols" && LC_ALL=C find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -X -q -y "$out/$symbols_zip" -@)
 (cd "$out" && sha256sum "$package_zip" "$symbols_zip" >SHA256SUMS)
 rm -rf "$stage" "$symbols" "$lipo_dir"
 

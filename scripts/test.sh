@@ -167,17 +167,21 @@ package_stage() {  # LOG
 }
 
 # The release from the same SDK builds: scripts/release.sh, then its check and
-# the check's negative controls (each fault put into a copy must be named).
+# the check's negative controls (each fault put into a copy must be named), and
+# the same release again from a copy of the tree with nothing built, which must
+# be the same bytes and name no path of this machine (and fails when the
+# release leaves out what a fresh build does not make).
 release_stage() {  # LOG
   local log=$1 step
-  for step in scripts/release.sh scripts/check-release.py scripts/tests/check_release_controls.py; do
-    if ! ZEL_JOBS=$jobs logged "$log" "$step"; then
+  for step in scripts/release.sh scripts/check-release.py scripts/tests/check_release_controls.py \
+    scripts/tests/reproducible_release_test.sh; do
+    if ! ZEL_SDK_DIR=$sdk ZEL_JOBS=$jobs logged "$log" "$step"; then
       STAGE_NOTE="$step failed, see $log"
       show_tail "$log"
       return 1
     fi
   done
-  STAGE_NOTE="$(ls build/release/*-symbols.zip | sed 's|.*/||; s|-symbols||'): $(grep -o '[0-9]* Windows binaries ([0-9]* bytes x64)' "$log" | tail -1), stripped, symbols matched"
+  STAGE_NOTE="$(ls build/release/*-symbols.zip | sed 's|.*/||; s|-symbols||'): $(grep -o '[0-9]* Windows binaries ([0-9]* bytes x64)' "$log" | tail -1), stripped, symbols matched, the same bytes from a fresh copy of the tree"
 }
 
 # The platforms that package-info.json names: "windows x64 ia32, macintosh x64 aarch64".

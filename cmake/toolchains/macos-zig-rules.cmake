@@ -12,6 +12,12 @@ if(ZEL_MACOS_ARCH STREQUAL "arm64")
   # bundle that Max loads.
   set(_zel_sign "-adhoc_codesign")
 endif()
+# The same objects give the same bundle wherever and whenever they are linked:
+# ld64.lld 14 hashes the file into LC_UUID in as many chunks as it has threads
+# (so one thread, whatever the machine's cores), writes each object's time into
+# the debug map unless ZERO_AR_DATE is set, and each object's path, which
+# -oso_prefix makes relative to the tree (scripts/release.sh runs dsymutil
+# there).
 set(CMAKE_CXX_CREATE_SHARED_MODULE
-    "<CMAKE_LINKER> -arch ${ZEL_MACOS_ARCH} -platform_version macos ${ZEL_MACOS_MIN_OS} 11.0 -bundle -dead_strip ${_zel_sign} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> \"${ZEL_MACOS_LIBCXX}\" \"${ZEL_MACOS_LIBSYSTEM}\"")
+    "\"${CMAKE_COMMAND}\" -E env ZERO_AR_DATE=1 <CMAKE_LINKER> --threads=1 -oso_prefix \"${CMAKE_SOURCE_DIR}/\" -arch ${ZEL_MACOS_ARCH} -platform_version macos ${ZEL_MACOS_MIN_OS} 11.0 -bundle -dead_strip ${_zel_sign} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> \"${ZEL_MACOS_LIBCXX}\" \"${ZEL_MACOS_LIBSYSTEM}\"")
 set(CMAKE_C_CREATE_SHARED_MODULE "${CMAKE_CXX_CREATE_SHARED_MODULE}")

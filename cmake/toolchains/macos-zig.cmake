@@ -45,12 +45,15 @@ set(_zel_bin "${ZEL_TOOLS_DIR}/bin")
 foreach(_zel_lang cc c++)
   set(_zel_wrapper "${_zel_bin}/zig-${_zel_lang}")
   if(NOT EXISTS "${_zel_wrapper}")
-    file(WRITE "${_zel_wrapper}.tmp"
+    # The slices configure side by side: each writes its own file and renames
+    # it into place, and the last rename wins with the same contents.
+    set(_zel_tmp "${_zel_wrapper}.${ZEL_MACOS_TARGET}.tmp")
+    file(WRITE "${_zel_tmp}"
       "#!/bin/sh\n"
       "export ZIG_GLOBAL_CACHE_DIR=\"${ZEL_TOOLS_DIR}/zig-cache\" ZIG_LOCAL_CACHE_DIR=\"${ZEL_TOOLS_DIR}/zig-cache\"\n"
       "exec \"${_zel_zig}\" ${_zel_lang} \"$@\"\n")
-    file(CHMOD "${_zel_wrapper}.tmp" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    file(RENAME "${_zel_wrapper}.tmp" "${_zel_wrapper}")
+    file(CHMOD "${_zel_tmp}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(RENAME "${_zel_tmp}" "${_zel_wrapper}")
   endif()
 endforeach()
 set(CMAKE_C_COMPILER "${_zel_bin}/zig-cc")

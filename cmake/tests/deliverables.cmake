@@ -1,0 +1,70 @@
+# The target `deliverables` (cmake/ZelDeliverables.cmake) in a project of its own: stand-in
+# externals that each write a file, a list of classes, and for each build what the target
+# makes, or that it fails and names the class no external makes:
+#   cmake -DMODULES=<cmake/> -DWORK=<folder> -DGENERATOR=<generator> -P deliverables.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/src")
+file(WRITE "${WORK}/src/classes.txt" "# class and builds
+a.one   x64 x86 macos
+a.two   x64
+a.three x86 macos
+")
+file(WRITE "${WORK}/src/CMakeLists.txt" "
+cmake_minimum_required(VERSION 3.25)
+project(deliverables_probe LANGUAGES NONE)
+include(\"${MODULES}/ZelDeliverables.cmake\")
+foreach(pair one:a.one two:a.two)
+  string(REPLACE \":\" \";\" pair \"\${pair}\")
+  list(GET pair 0 name)
+  list(GET pair 1 class)
+  add_custom_target(\${name}_target COMMAND \"\${CMAKE_COMMAND}\" -E touch \"\${CMAKE_BINARY_DIR}/\${name}.made\")
+  set_property(GLOBAL APPEND PROPERTY ZEL_EXTERNAL_CLASSES \"\${class}=\${name}_target\")
+endforeach()
+zel_add_deliverables(CLASSES \"\${CMAKE_SOURCE_DIR}/classes.txt\" BUILD \${BUILD})
+")
+
+set(failures "")
+# build | the build passes | the files made | the files not made
+foreach(case "x64|passes|one,two|" "x86|fails a.three|one|two" "macos|fails a.three|one|two")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 build)
+  list(GET case 1 expect)
+  list(GET case 2 made)
+  list(GET case 3 not_made)
+  string(REPLACE "," ";" made "${made}")
+  set(dir "${WORK}/${build}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${WORK}/src" -B "${dir}" -G "${GENERATOR}" "-DBUILD=${build}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    list(APPEND failures "${build}: the probe does not configure:\n${out}")
+    continue()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${dir}" --target deliverables
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expect STREQUAL "passes" AND NOT rc EQUAL 0)
+    list(APPEND failures "${build}: deliverables failed:\n${out}")
+  elseif(expect MATCHES "^fails (.*)$")
+    set(class "${CMAKE_MATCH_1}")
+    if(rc EQUAL 0)
+      list(APPEND failures "${build}: deliverables passed though no external makes ${class}")
+    elseif(NOT out MATCHES "lists ${class} for the ${build} build, which makes no such external")
+      list(APPEND failures "${build}: deliverables failed without naming ${class}:\n${out}")
+    endif()
+  endif()
+  foreach(name IN LISTS made)
+    if(NOT EXISTS "${dir}/${name}.made")
+      list(APPEND failures "${build}: deliverables did not build ${name}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS not_made)
+    if(EXISTS "${dir}/${name}.made")
+      list(APPEND failures "${build}: deliverables built ${name}, which the list does not name for it")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "deliverables: the listed classes of each build, and a failure naming a listed class without an external")
