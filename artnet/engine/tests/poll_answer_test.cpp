@@ -12,6 +12,7 @@
 #include "artnet/wire/parse_packet.h"
 #include "artnet/engine/poll_responder.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/spoofed_senders.h"
 
 #include <gtest/gtest.h>
 
@@ -332,27 +333,7 @@ public:
         socket_.bind("0.0.0.0", 50000);
     }
     void pollFrom(std::uint32_t source) {
-        sockaddr_in to = ipv4("127.0.0.1", 6454);
-        iovec vector{bytes_, length_};
-        union {
-            cmsghdr header;
-            unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-        } control{};
-        msghdr message{};
-        message.msg_name = &to;
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control.bytes;
-        message.msg_controllen = sizeof control.bytes;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = IPPROTO_IP;
-        c->cmsg_type = IP_PKTINFO;
-        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = htonl(source);
-        std::memcpy(CMSG_DATA(c), &info, sizeof info);
-        if (::sendmsg(socket_.fd(), &message, 0) == static_cast<ssize_t>(length_)) ++sent_;
+        if (sendFrom(socket_.fd(), source, bytes_, length_) == static_cast<ssize_t>(length_)) ++sent_;
     }
     std::uint64_t sent() const { return sent_.load(); }
 
