@@ -3,7 +3,7 @@
 # to the sources it tests), and never into a tests/ folder.
 #   cmake -DSOURCE_DIR=<repository> -P include_paths.cmake
 set(found "")
-foreach(dir artnet demo engine externals host sacn tools windows)
+foreach(dir artnet demo engine externals host sacn testing tools windows)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${dir}/*.h" "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.c")
   foreach(f IN LISTS files)
     file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

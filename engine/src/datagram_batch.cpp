@@ -37,13 +37,17 @@ std::size_t segmentRun(const Datagram* datagrams, std::size_t available) {
     return n;
 }
 
-// Room for the one control message that carries the segment size.
-union SegmentControl {
-    cmsghdr header;
-    unsigned char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
-};
-
 }  // namespace
+
+void setSegmentSize(msghdr& message, SegmentControl& control, std::uint16_t size) {
+    message.msg_control = control.bytes;
+    message.msg_controllen = sizeof control.bytes;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_UDP;
+    header->cmsg_type = UDP_SEGMENT;
+    header->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+    std::memcpy(CMSG_DATA(header), &size, sizeof size);
+}
 
 bool segmentationSupported(int fd) {
     int value = 0;
@@ -73,16 +77,8 @@ Progress send(int fd, Datagram* datagrams, std::size_t count, bool& segmenting) 
             header.msg_namelen = static_cast<socklen_t>(datagrams[i].target->size());
             header.msg_iov = &vectors[i - done];
             header.msg_iovlen = n;
-            if (n > 1) {
-                header.msg_control = controls[built].bytes;
-                header.msg_controllen = sizeof controls[built].bytes;
-                cmsghdr* control = CMSG_FIRSTHDR(&header);
-                control->cmsg_level = IPPROTO_UDP;
-                control->cmsg_type = UDP_SEGMENT;
-                control->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
-                const auto size = static_cast<std::uint16_t>(datagrams[i].length);
-                std::memcpy(CMSG_DATA(control), &size, sizeof size);
-            }
+            if (n > 1)
+                setSegmentSize(header, controls[built], static_cast<std::uint16_t>(datagrams[i].length));
             messages[built].msg_len = 0;
             segments[built] = n;
             i += n;

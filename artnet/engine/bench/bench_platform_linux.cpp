@@ -7,6 +7,7 @@
 #include "bench_platform.h"
 
 #include "artnet/testing/capture_socket.h"
+#include "engine/datagram_batch.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -73,10 +74,7 @@ Trial loopOn(Loop loop, const Datagrams& datagrams) {
         const std::size_t perMessage = loop == Loop::segmented ? 64 : 1;
         mmsghdr messages[burst];
         iovec vectors[burst];
-        union {
-            cmsghdr header;
-            unsigned char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
-        } controls[burst];
+        zelengine::batch::SegmentControl controls[burst];
         std::size_t next = 0;
         while (next < datagrams.size()) {
             const std::size_t count = std::min(burst, datagrams.size() - next);
@@ -95,14 +93,8 @@ Trial loopOn(Loop loop, const Datagrams& datagrams) {
                 h.msg_iov = &vectors[i];
                 h.msg_iovlen = n;
                 if (n > 1) {
-                    h.msg_control = controls[built].bytes;
-                    h.msg_controllen = sizeof controls[built].bytes;
-                    cmsghdr* c = CMSG_FIRSTHDR(&h);
-                    c->cmsg_level = IPPROTO_UDP;
-                    c->cmsg_type = UDP_SEGMENT;
-                    c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
-                    const auto size = static_cast<std::uint16_t>(datagrams[next + i].size());
-                    std::memcpy(CMSG_DATA(c), &size, sizeof size);
+                    zelengine::batch::setSegmentSize(h, controls[built],
+                                                     static_cast<std::uint16_t>(datagrams[next + i].size()));
                 }
                 segments[built] = n;
                 i += n;

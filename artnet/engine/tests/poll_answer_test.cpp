@@ -12,6 +12,7 @@
 #include "artnet/wire/parse_packet.h"
 #include "artnet/engine/poll_responder.h"
 #include "artnet/testing/engine_test_support.h"
+#include "artnet/testing/spoofed_senders.h"
 
 #include <gtest/gtest.h>
 
@@ -332,35 +333,37 @@ public:
         socket_.bind("0.0.0.0", 50000);
     }
     void pollFrom(std::uint32_t source) {
-        sockaddr_in to = ipv4("127.0.0.1", 6454);
-        iovec vector{bytes_, length_};
-        union {
-            cmsghdr header;
-            unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-        } control{};
-        msghdr message{};
-        message.msg_name = &to;
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control.bytes;
-        message.msg_controllen = sizeof control.bytes;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = IPPROTO_IP;
-        c->cmsg_type = IP_PKTINFO;
-        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = htonl(source);
-        std::memcpy(CMSG_DATA(c), &info, sizeof info);
-        if (::sendmsg(socket_.fd(), &message, 0) == static_cast<ssize_t>(length_)) ++sent_;
+        if (sendFrom(socket_.fd(), source, bytes_, length_) == static_cast<ssize_t>(length_)) ++sent_;
     }
     std::uint64_t sent() const { return sent_.load(); }
+
+    // On a thread of its own: `perMillisecond` polls a millisecond from
+    // `addresses` addresses in turn, 127.1.0.0 on, until stopped or `most` have gone.
+    void start(std::uint32_t addresses, int perMillisecond, std::uint64_t most) {
+        thread_ = std::thread([this, addresses, perMillisecond, most] {
+            auto tick = std::chrono::steady_clock::now();
+            std::uint32_t n = 0;
+            while (!stop_ && sent() < most) {
+                for (int i = 0; i < perMillisecond; ++i)
+                    pollFrom(spoofedAddress(static_cast<int>(n++ % addresses)));
+                tick += 1ms;
+                std::this_thread::sleep_until(tick);
+            }
+        });
+    }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    ~PollFlood() { stop(); }
 
 private:
     RawSocket socket_;
     std::uint8_t bytes_[zelartnet::maxPacketSize];
     std::size_t length_ = 0;
     std::atomic<std::uint64_t> sent_{0};  // read by the test while the flood runs
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 TEST(PollAnswer, AControllerPollingEveryTwoAndAHalfSecondsIsAnsweredThroughAFlood) {
@@ -373,18 +376,9 @@ TEST(PollAnswer, AControllerPollingEveryTwoAndAHalfSecondsIsAnsweredThroughAFloo
     constexpr std::uint32_t addresses = 5000;
     constexpr int pollsPerMillisecond = 10;
     constexpr std::uint64_t mostPolls = 150000;
-    std::atomic<bool> stop{false};
     PollFlood flood;
     const auto start = std::chrono::steady_clock::now();
-    std::thread flooder([&] {
-        auto tick = std::chrono::steady_clock::now();
-        std::uint32_t n = 0;
-        while (!stop && flood.sent() < mostPolls) {
-            for (int i = 0; i < pollsPerMillisecond; ++i) flood.pollFrom(0x7F010000u + n++ % addresses);
-            tick += 1ms;
-            std::this_thread::sleep_until(tick);
-        }
-    });
+    flood.start(addresses, pollsPerMillisecond, mostPolls);
     // The flood under way: every address of it has polled before.
     ASSERT_TRUE(eventually([&] { return flood.sent() >= 2 * addresses; }, 10s));
     const std::uint64_t absorbedBefore = core->absorbedPollCount();
@@ -400,8 +394,7 @@ TEST(PollAnswer, AControllerPollingEveryTwoAndAHalfSecondsIsAnsweredThroughAFloo
         }
         std::this_thread::sleep_until(polledAt + 2500ms);
     }
-    stop = true;
-    flooder.join();
+    flood.stop();
     const std::uint64_t absorbed = core->absorbedPollCount() - absorbedBefore;
     std::printf("%llu polls flooded, %llu absorbed meanwhile, %llu answered in all\n",
                 static_cast<unsigned long long>(flood.sent()), static_cast<unsigned long long>(absorbed),
@@ -427,18 +420,9 @@ TEST(PollAnswer, AControllerAnsweredBeforeAFloodOfOrdinaryPollersIsAnsweredThrou
     constexpr std::uint32_t addresses = 25000;
     constexpr int pollsPerMillisecond = 10;
     constexpr std::uint64_t mostPolls = 250000;
-    std::atomic<bool> stop{false};
     PollFlood flood;
     const auto start = std::chrono::steady_clock::now();
-    std::thread flooder([&] {
-        auto tick = std::chrono::steady_clock::now();
-        std::uint32_t n = 0;
-        while (!stop && flood.sent() < mostPolls) {
-            for (int i = 0; i < pollsPerMillisecond; ++i) flood.pollFrom(0x7F010000u + n++ % addresses);
-            tick += 1ms;
-            std::this_thread::sleep_until(tick);
-        }
-    });
+    flood.start(addresses, pollsPerMillisecond, mostPolls);
     // Every address of the flood has polled twice: an ordinary poller too, and
     // some of them answered.
     ASSERT_TRUE(eventually([&] { return flood.sent() >= 2 * addresses; }, 20s));
@@ -453,8 +437,7 @@ TEST(PollAnswer, AControllerAnsweredBeforeAFloodOfOrdinaryPollersIsAnsweredThrou
         }
         std::this_thread::sleep_until(polledAt + 2500ms);
     }
-    stop = true;
-    flooder.join();
+    flood.stop();
     std::printf("%llu polls flooded from %u addresses, %llu absorbed, %llu answered in all\n",
                 static_cast<unsigned long long>(flood.sent()), addresses,
                 static_cast<unsigned long long>(core->absorbedPollCount()),

@@ -2,13 +2,12 @@
 #include "artnet/wire/packet_art_output.h"
 #include "artnet/wire/parse_packet.h"
 #include "artnet/testing/wire_test_support.h"
+#include "testkit/fuzz_corpus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,32 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> inputsIn(const fs::path& dir) {
-    std::vector<fs::path> out;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.is_regular_file() && entry.path().extension() != ".md") out.push_back(entry.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-Bytes load(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zeltest::corpusInputs;
+using zeltest::loadFile;
 
 ParseResult parseExact(const Bytes& datagram, std::unique_ptr<Packet>& slot) {
-    Bytes exact(datagram);
-    exact.shrink_to_fit();
+    const Bytes exact = zeltest::exactCopy(datagram);
     return parsePacket(exact.empty() ? nullptr : exact.data(), exact.size(), slot);
 }
 
 TEST(FuzzCorpus, EverySeedDecodesAndWritesBackTheBytesItShares) {
-    const auto seeds = inputsIn(fs::path(ZEL_FUZZ_DIR) / "corpus");
+    const auto seeds = corpusInputs(fs::path(ZEL_FUZZ_DIR) / "corpus");
     ASSERT_GE(seeds.size(), 4u) << "seed corpus missing";
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.filename().string());
-        const Bytes bytes = load(seed);
+        const Bytes bytes = loadFile(seed);
         std::unique_ptr<Packet> slot;
         ASSERT_EQ(parseExact(bytes, slot), Ok);
         const Bytes written = writeOut(*slot).bytes;
@@ -53,9 +40,9 @@ TEST(FuzzCorpus, EverySeedDecodesAndWritesBackTheBytesItShares) {
 }
 
 TEST(FuzzRegressions, KeptCrashInputsDecodeOrAreRefusedCleanly) {
-    for (const fs::path& input : inputsIn(fs::path(ZEL_FUZZ_DIR) / "regressions")) {
+    for (const fs::path& input : corpusInputs(fs::path(ZEL_FUZZ_DIR) / "regressions")) {
         SCOPED_TRACE(input.filename().string());
-        const Bytes bytes = load(input);
+        const Bytes bytes = loadFile(input);
         std::unique_ptr<Packet> slot = std::make_unique<PacketArtOutput>();
         const Packet* const held = slot.get();
         const ParseResult result = parseExact(bytes, slot);

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/socket.h>
+
 namespace zelengine::batch {
 
 struct Datagram {
@@ -42,6 +44,16 @@ constexpr std::size_t maxDatagrams = 512;
 // UDP_SEGMENT, and 64 of the largest Art-Net packets stay far below the 64 KiB
 // of one IP datagram.
 constexpr std::size_t maxSegments = 64;
+
+// Room for the one control message that carries a message's segment size.
+union SegmentControl {
+    cmsghdr header;
+    unsigned char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
+};
+
+// Makes `message` a segmented one, its control message in `control`: the kernel
+// cuts its payload into datagrams of `size` bytes, the last possibly shorter.
+void setSegmentSize(msghdr& message, SegmentControl& control, std::uint16_t size);
 
 // Whether the kernel behind `fd` knows UDP_SEGMENT.
 bool segmentationSupported(int fd);

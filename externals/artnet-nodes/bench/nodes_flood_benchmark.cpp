@@ -20,10 +20,9 @@
 
 #include <maxhost/host.h>
 
+#include "artnet/testing/spoofed_senders.h"
 #include "artnet/wire/packet_art_poll_reply.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +32,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,20 +43,11 @@ using Clock = std::chrono::steady_clock;
 using maxhost::Box;
 using maxhost::Host;
 
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using zelartnet::testkit::residentMegabytes;
+using zelartnet::testkit::spoofedAddress;
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// Source address i of the flood, host byte order: 127.1.0.0, 127.1.0.1, ...
-std::uint32_t spoofedAddress(int i) {
-    return 0x7F010000u + static_cast<std::uint32_t>(i);
 }
 
 std::vector<std::uint8_t> reply(std::uint32_t address, int i) {
@@ -95,10 +84,6 @@ public:
 private:
     void run() {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(6454);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const Clock::time_point begin = Clock::now();
         for (int i = 0; i < count_; ++i) {
             if (i % 100 == 0) {
@@ -106,23 +91,8 @@ private:
                                                           std::chrono::duration<double>(i / rate_)));
             }
             const std::vector<std::uint8_t> bytes = reply(spoofedAddress(i), i);
-            iovec iov{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-            msghdr msg{};
-            msg.msg_name = &to;
-            msg.msg_namelen = sizeof to;
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof control;
-            cmsghdr *c = CMSG_FIRSTHDR(&msg);
-            c->cmsg_level = IPPROTO_IP;
-            c->cmsg_type = IP_PKTINFO;
-            c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-            in_pktinfo info{};
-            info.ipi_spec_dst.s_addr = htonl(spoofedAddress(i));
-            std::memcpy(CMSG_DATA(c), &info, sizeof info);
-            if (::sendmsg(fd, &msg, 0) < 0) ++refused_;
+            if (zelartnet::testkit::sendFrom(fd, spoofedAddress(i), bytes.data(), bytes.size()) < 0)
+                ++refused_;
         }
         ::close(fd);
         end_ = Clock::now();

@@ -20,8 +20,8 @@
 
 #include <maxhost/host.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "artnet/testing/spoofed_senders.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,8 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,12 +41,8 @@ using Clock = std::chrono::steady_clock;
 using maxhost::Box;
 using maxhost::Host;
 
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using zelartnet::testkit::residentMegabytes;
+using zelartnet::testkit::spoofedAddress;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -60,32 +54,6 @@ std::vector<std::uint8_t> timecode(unsigned h, unsigned m, unsigned s, unsigned 
                                     0x00, 0x00, 0x97, 0x00, 0x0E, 0x00, 0x00};
     for (unsigned field : {f, s, m, h, 3u}) bytes.push_back(static_cast<std::uint8_t>(field));
     return bytes;
-}
-
-// One datagram to 127.0.0.1:6454 from `source` (host byte order), which the
-// socket is not bound to: loopback takes any address of 127.0.0.0/8.
-bool sendFrom(int fd, std::uint32_t source, const std::vector<std::uint8_t> &bytes) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(6454);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    iovec iov{const_cast<std::uint8_t *>(bytes.data()), bytes.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr msg{};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr *c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_spec_dst.s_addr = htonl(source);
-    std::memcpy(CMSG_DATA(c), &info, sizeof info);
-    return ::sendmsg(fd, &msg, 0) >= 0;
 }
 
 constexpr std::uint32_t realSource = 0x7F000005;  // 127.0.0.5
@@ -116,7 +84,8 @@ private:
                                                            std::chrono::duration<double>(i / rate_)));
             }
             const unsigned n = static_cast<unsigned>(i);
-            if (!sendFrom(fd, source(i), timecode(hours, n / 1800 % 60, n / 30 % 60, n % 30))) ++refused_;
+            const std::vector<std::uint8_t> bytes = timecode(hours, n / 1800 % 60, n / 30 % 60, n % 30);
+            if (zelartnet::testkit::sendFrom(fd, source(i), bytes.data(), bytes.size()) < 0) ++refused_;
         }
         ::close(fd);
         end_ = Clock::now();
@@ -182,8 +151,7 @@ int main(int argc, char **argv) {
         if (!flood && now >= floodAt) {
             rssBefore = residentMegabytes();
             symbolsBefore = host.symbol_count();
-            flood = std::make_unique<Sender>(
-                count, rate, 0, [](int i) { return 0x7F010000u + static_cast<std::uint32_t>(i); });
+            flood = std::make_unique<Sender>(count, rate, 0, spoofedAddress);
         }
         if (flood && flood->done() && now > flood->end() + std::chrono::seconds(3)) break;
         if (now >= nextSample) {

@@ -1,13 +1,11 @@
 // Replays the fuzzer's seed corpus and its kept crash inputs through parseSacnPacket.
 #include "sacn/wire/parse_packet.h"
 #include "sacn/testing/wire_test_support.h"
+#include "testkit/fuzz_corpus.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,23 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> inputsIn(const fs::path& dir) {
-    std::vector<fs::path> out;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.is_regular_file() && entry.path().extension() != ".md") out.push_back(entry.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-Bytes load(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zeltest::corpusInputs;
+using zeltest::loadFile;
 
 ParseResult parseExact(const Bytes& datagram, SacnPacket& packet) {
-    Bytes exact(datagram);
-    exact.shrink_to_fit();
+    const Bytes exact = zeltest::exactCopy(datagram);
     return parseSacnPacket(exact.empty() ? nullptr : exact.data(), exact.size(), packet);
 }
 
@@ -48,12 +34,12 @@ Written writePacket(const SacnPacket& packet) {
 // The seeds are packets as a source sends them: each decodes and is written
 // back byte for byte.
 TEST(SacnFuzzCorpus, EverySeedDecodesAndWritesBackItsOwnBytes) {
-    const auto seeds = inputsIn(fs::path(ZEL_SACN_FUZZ_DIR) / "corpus");
+    const auto seeds = corpusInputs(fs::path(ZEL_SACN_FUZZ_DIR) / "corpus");
     ASSERT_GE(seeds.size(), 3u) << "seed corpus missing";
     std::size_t kinds[4] = {};
     for (const fs::path& seed : seeds) {
         SCOPED_TRACE(seed.filename().string());
-        const Bytes bytes = load(seed);
+        const Bytes bytes = loadFile(seed);
         SacnPacket packet;
         ASSERT_EQ(parseExact(bytes, packet), ParseResult::Ok);
         ++kinds[packet.index()];
@@ -67,9 +53,9 @@ TEST(SacnFuzzCorpus, EverySeedDecodesAndWritesBackItsOwnBytes) {
 }
 
 TEST(SacnFuzzRegressions, KeptCrashInputsDecodeOrAreRefusedCleanly) {
-    for (const fs::path& input : inputsIn(fs::path(ZEL_SACN_FUZZ_DIR) / "regressions")) {
+    for (const fs::path& input : corpusInputs(fs::path(ZEL_SACN_FUZZ_DIR) / "regressions")) {
         SCOPED_TRACE(input.filename().string());
-        const Bytes bytes = load(input);
+        const Bytes bytes = loadFile(input);
         SacnPacket packet = SyncPacket();
         const ParseResult result = parseExact(bytes, packet);
         ASSERT_TRUE(result == ParseResult::Ok || result == ParseResult::BadPacket ||

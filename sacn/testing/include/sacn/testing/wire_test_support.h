@@ -4,10 +4,10 @@
 #pragma once
 
 #include "sacn/wire/root_layer.h"
+#include "testkit/bytes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,15 +23,12 @@ inline std::ostream& operator<<(std::ostream& out, ParseResult result) {
 
 namespace zelsacn::test {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = zeltest::Bytes;
+using zeltest::pattern;
 
 // Appends byte runs in order: Builder().u16(0x0010).u16(0).run({...})...
-class Builder {
+class Builder : public zeltest::ByteBuilder<Builder> {
 public:
-    Builder& u8(unsigned value) {
-        bytes_.push_back(static_cast<std::uint8_t>(value));
-        return *this;
-    }
     Builder& u16(unsigned value) { return u8(value >> 8).u8(value); }
     Builder& u32(unsigned long value) {
         return u8(static_cast<unsigned>(value >> 24))
@@ -39,28 +36,11 @@ public:
             .u8(static_cast<unsigned>(value >> 8))
             .u8(static_cast<unsigned>(value));
     }
-    Builder& run(std::initializer_list<unsigned> values) {
-        for (unsigned v : values) u8(v);
-        return *this;
-    }
-    Builder& run(const Bytes& values) {
-        bytes_.insert(bytes_.end(), values.begin(), values.end());
-        return *this;
-    }
-    Builder& fill(std::size_t count, unsigned value) {
-        bytes_.insert(bytes_.end(), count, static_cast<std::uint8_t>(value));
-        return *this;
-    }
     // `text` in a zero-padded field of `size` bytes.
     Builder& text(const std::string& text, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) u8(i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
         return *this;
     }
-    std::size_t size() const { return bytes_.size(); }
-    Bytes bytes() const { return bytes_; }
-
-private:
-    Bytes bytes_;
 };
 
 // The 16 bytes of preamble size, postamble size and "ASC-E1.17\0\0\0".
@@ -143,17 +123,6 @@ inline Bytes discoveryDatagram(const std::string& name, unsigned page, unsigned 
     return b.bytes();
 }
 
-// A deterministic, non-trivial byte pattern (no two neighbours equal).
-inline Bytes pattern(std::size_t count, unsigned seed = 1) {
-    Bytes out(count);
-    unsigned x = seed * 2654435761u + 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        x = x * 1103515245u + 12345u;
-        out[i] = static_cast<std::uint8_t>((x >> 16) ^ i);
-    }
-    return out;
-}
-
 // The bytes a `write(out, capacity)` produced into a guarded buffer of
 // maxPacketSize bytes and some, and whether it stayed inside what it reported.
 struct Written {
@@ -164,16 +133,12 @@ struct Written {
 
 template <class Writer>
 Written writeGuarded(Writer&& write, std::size_t capacity = maxPacketSize) {
-    constexpr std::uint8_t guard = 0xA5;
-    Bytes buffer(maxPacketSize + 64, guard);
+    const zeltest::Guarded guarded = zeltest::writeGuarded(
+        maxPacketSize + 64, [&](std::uint8_t* buffer) { return write(buffer, capacity); });
     Written out;
-    out.reported = write(buffer.data(), capacity);
-    const std::size_t kept = out.reported <= buffer.size() ? out.reported : buffer.size();
-    out.guardIntact = true;
-    for (std::size_t i = kept; i < buffer.size(); ++i) {
-        if (buffer[i] != guard) out.guardIntact = false;
-    }
-    out.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept));
+    out.bytes = guarded.bytes;
+    out.reported = guarded.size;
+    out.guardIntact = guarded.guardIntact;
     return out;
 }
 
@@ -187,8 +152,7 @@ Written writeOut(const Kind& packet, std::size_t capacity = maxPacketSize) {
 // a read past the datagram.
 template <class Kind>
 ParseResult readFrom(Kind& packet, const Bytes& datagram) {
-    std::vector<std::uint8_t> exact(datagram);
-    exact.shrink_to_fit();
+    const Bytes exact = zeltest::exactCopy(datagram);
     return packet.read(exact.empty() ? nullptr : exact.data(), exact.size());
 }
 
